@@ -1,0 +1,65 @@
+// The graphics target of the main window: clear, scene, present; textures
+// made from bitmap bytes with a colour key; the sprite batch; a font.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace platform {
+
+struct GraphicsSystemObject;
+struct RenderDeviceObject;
+struct TextureObject;
+struct SpriteBatchObject;
+struct FontObject;
+using GraphicsSystemHandle = GraphicsSystemObject*;
+using RenderDeviceHandle = RenderDeviceObject*;
+using TextureHandle = TextureObject*;
+using SpriteBatchHandle = SpriteBatchObject*;
+using FontHandle = FontObject*;
+
+// Row-vector convention: a point (x, y, 0, 1) maps to p · m.
+struct Matrix4 {
+  float m[4][4];
+};
+
+// The graphics service itself; null when there is none.
+GraphicsSystemHandle OpenGraphicsSystem();
+void ReleaseGraphicsSystem(GraphicsSystemHandle system);
+
+// A render target the size of the window's client area at this moment, drawn
+// stretched to the whole client area when presented. Null on failure.
+RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle window,
+                                      int32_t* targetWidth, int32_t* targetHeight);
+void ReleaseRenderDevice(RenderDeviceHandle device);
+void ClearTarget(RenderDeviceHandle device, uint32_t argb);
+// Negative when the scene cannot begin.
+int32_t BeginScene(RenderDeviceHandle device);
+void EndScene(RenderDeviceHandle device);
+void PresentTarget(RenderDeviceHandle device);
+
+// A texture from the bytes of a bitmap: texels of exactly colourKey become
+// transparent black, all others opaque. Null when the bytes do not decode.
+TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
+                                     uint32_t colourKey);
+bool GetTextureSize(TextureHandle texture, int32_t* width, int32_t* height);
+void ReleaseTexture(TextureHandle texture);
+
+SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device);
+void ReleaseSpriteBatch(SpriteBatchHandle batch);
+void BeginSpriteBatch(SpriteBatchHandle batch);
+void SetSpriteTransform(SpriteBatchHandle batch, const Matrix4& transform);
+// Draws the source rectangle with its top-left corner at the transform's
+// origin, each texel multiplied channel by channel by the ARGB colour.
+void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source,
+                uint32_t colour);
+void EndSpriteBatch(SpriteBatchHandle batch);
+
+// A font of the given pixel height and weight in the default face.
+FontHandle CreateTextFont(RenderDeviceHandle device, int32_t height, int32_t weight);
+void ReleaseTextFont(FontHandle font);
+// Draws UTF-8 text with its top-left corner at (x, y), not clipped.
+void DrawTextLine(FontHandle font, const char* text, int32_t x, int32_t y, uint32_t colour);
+
+}  // namespace platform
