@@ -1,0 +1,113 @@
+// The fake back end's controls: tests set the clock, queue messages, answer
+// message boxes, make calls fail and read back what the program did.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "platform/types.h"
+#include "platform/window.h"
+
+namespace fake {
+
+struct MessageBoxRecord {
+  platform::WindowHandle owner;
+  std::string text;
+  std::string caption;
+  uint32_t type;
+};
+
+struct DrawRecord {
+  platform::TextureHandle texture;
+  platform::Rect source;
+  uint32_t colour;
+  platform::Matrix4 transform;
+};
+
+struct FakeWindow {
+  std::string className;
+  std::string title;
+  uint32_t style = 0;
+  platform::Rect outer;       // outer rectangle on the desktop
+  bool visible = false;
+  bool destroyed = false;
+  std::map<int32_t, bool> checks;   // menu command id -> check mark
+  std::vector<int32_t> ownerDrawnItems;
+};
+
+struct FakeTexture {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t colourKey = 0;
+  bool released = false;
+};
+
+struct FakeState {
+  // Clock: the time GetMilliseconds returns, and how far each read and each
+  // yield moves it on (so loops that wait for time make progress).
+  uint32_t now = 0;
+  uint32_t advancePerRead = 0;
+  uint32_t advancePerYield = 1;
+  std::function<void()> onYield;  // runs inside every YieldProcessor call
+  uint32_t timerResolution = 0;
+  int yieldCount = 0;
+
+  // Windowing.
+  bool failRegisterClass = false;
+  bool failCreateWindow = false;
+  platform::WindowClassDesc windowClass{};
+  bool classRegistered = false;
+  std::deque<FakeWindow> windows;  // handles point into this deque
+  std::deque<platform::Message> queue;
+  platform::Rect workArea{0, 0, 1920, 1040};
+  int32_t frameWidth = 6;    // outer width minus client width
+  int32_t frameHeight = 49;  // outer height minus client height, menu included
+  uint8_t keys[256] = {};
+  int mouseLeaveRequests = 0;
+  std::deque<int> boxAnswers;  // answers for the next boxes; IDOK when empty
+  std::vector<MessageBoxRecord> boxes;
+  std::function<void(const MessageBoxRecord&)> onMessageBox;
+  std::vector<std::string> openedAddresses;
+
+  // Graphics.
+  bool failGraphicsSystem = false;
+  bool failRenderDevice = false;
+  bool failBeginScene = false;
+  bool failTexture = false;
+  uint32_t lastClear = 0;
+  int clears = 0;
+  int presents = 0;
+  int scenes = 0;
+  int batchBegins = 0;
+  int batchEnds = 0;
+  bool recordDraws = true;
+  std::vector<DrawRecord> draws;  // draws of the current batch
+  std::deque<FakeTexture> textures;
+  int fontsCreated = 0;
+
+  // Resources: overrides by (kind, id); an empty vector marks a missing one.
+  std::map<std::pair<int, int32_t>, std::vector<uint8_t>> resourceOverrides;
+
+  // Diagnostics and the order of notable calls ("DestroyPlatformWindow", ...).
+  std::vector<std::string> debugLines;
+  std::vector<std::string> calls;
+};
+
+FakeState& Fake();
+// Puts the fake back to its first state (keeps reserved capacity).
+void ResetFake();
+
+FakeWindow* WindowOf(platform::WindowHandle window);
+FakeTexture* TextureOf(platform::TextureHandle texture);
+
+// Queues a mouse or key message for the pump, as the real back end would.
+void PostMouse(uint32_t message, int32_t clientX, int32_t clientY);
+void PostKey(uint32_t virtualKey);
+
+}  // namespace fake
