@@ -1,0 +1,73 @@
+#include "store/data_path.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes the folder named by the first length characters of path exist.
+// The caller's buffer is cut there for the call and mended afterwards.
+bool MakeFolderExist(char* path, size_t length)
+{
+    const char saved = path[length];
+    path[length] = '\0';
+    bool ok = false;
+    struct stat info;
+    if (stat(path, &info) == 0) {
+        ok = S_ISDIR(info.st_mode);
+    } else if (errno == ENOENT) {
+        // Another process may create the same folder between our stat and
+        // mkdir; that is fine as long as it ends up a folder.
+        if (mkdir(path, 0777) == 0) {
+            ok = true;
+        } else if (errno == EEXIST) {
+            ok = stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+        }
+    }
+    path[length] = saved;
+    return ok;
+}
+
+} // namespace
+
+bool ResolveDataPath(const char* relativePath, char (&fullPath)[kMaxPathChars])
+{
+    fullPath[0] = '\0';
+    if (relativePath == nullptr) {
+        return false;
+    }
+
+    char currentDirectory[kMaxPathChars];
+    if (getcwd(currentDirectory, sizeof currentDirectory) == nullptr) {
+        return false;
+    }
+
+    const size_t directoryLength = strlen(currentDirectory);
+    const size_t relativeLength = strlen(relativePath);
+    // The joined path and its terminating NUL must fit in kMaxPathChars.
+    if (directoryLength + 1 + relativeLength >= static_cast<size_t>(kMaxPathChars)) {
+        return false;
+    }
+
+    char joined[kMaxPathChars];
+    memcpy(joined, currentDirectory, directoryLength);
+    joined[directoryLength] = '/';
+    for (size_t i = 0; i < relativeLength; ++i) {
+        joined[directoryLength + 1 + i] = relativePath[i] == '\\' ? '/' : relativePath[i];
+    }
+    const size_t joinedLength = directoryLength + 1 + relativeLength;
+    joined[joinedLength] = '\0';
+
+    // Every prefix that ends just before a "/" names a folder. The root
+    // itself (the prefix of length 0) needs no check.
+    for (size_t i = 1; i < joinedLength; ++i) {
+        if (joined[i] == '/' && joined[i - 1] != '/' && !MakeFolderExist(joined, i)) {
+            return false;
+        }
+    }
+
+    memcpy(fullPath, joined, joinedLength + 1);
+    return true;
+}

@@ -1,0 +1,380 @@
+#include "store/ini_file.h"
+
+#include "store/file_replace.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class LineKind {
+    Blank,
+    Comment,
+    Header,
+    Entry,
+    Other,
+};
+
+struct Span {
+    const char* begin = nullptr;
+    size_t length = 0;
+};
+
+// One line of the text: its kind, the section name of a header or the key
+// and value of an entry, and where the next line starts.
+struct Line {
+    LineKind kind = LineKind::Other;
+    Span name;
+    Span value;
+    size_t next = 0;
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+Span Trim(const char* begin, const char* end)
+{
+    while (begin < end && IsBlank(*begin)) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(end[-1])) {
+        --end;
+    }
+    return Span{begin, static_cast<size_t>(end - begin)};
+}
+
+bool Equals(Span span, const char* name)
+{
+    return strlen(name) == span.length && memcmp(span.begin, name, span.length) == 0;
+}
+
+bool Equals(Span a, Span b)
+{
+    return a.length == b.length && memcmp(a.begin, b.begin, a.length) == 0;
+}
+
+// Reads the line that starts at pos, which must lie inside the text. Every
+// look stays between pos and the end of the text.
+Line ReadLine(IniText text, size_t pos)
+{
+    Line line;
+    const char* start = text.bytes + pos;
+    const size_t rest = text.size - pos;
+    const char* feed = static_cast<const char*>(memchr(start, '\n', rest));
+    const size_t length = feed != nullptr ? static_cast<size_t>(feed - start) : rest;
+    line.next = pos + length + (feed != nullptr ? 1 : 0);
+
+    // A NUL would cut a name short in the NUL-separated lists, so such a
+    // line is no header or entry at all.
+    if (memchr(start, '\0', length) != nullptr) {
+        return line;
+    }
+    const Span all = Trim(start, start + length);
+    const char* end = all.begin + all.length;
+    if (all.length == 0) {
+        line.kind = LineKind::Blank;
+    } else if (all.begin[0] == ';') {
+        line.kind = LineKind::Comment;
+    } else if (all.begin[0] == '[') {
+        const char* close = static_cast<const char*>(memchr(all.begin + 1, ']', all.length - 1));
+        if (close != nullptr) {
+            line.kind = LineKind::Header;
+            line.name = Trim(all.begin + 1, close);
+        }
+    } else {
+        const char* equals = static_cast<const char*>(memchr(all.begin, '=', all.length));
+        if (equals != nullptr) {
+            line.name = Trim(all.begin, equals);
+            line.value = Trim(equals + 1, end);
+            if (line.name.length > 0) {
+                line.kind = LineKind::Entry;
+            }
+        }
+    }
+    return line;
+}
+
+// Builds a list of NUL-terminated names ended by one more NUL, each name
+// once, cut to fit the caller's buffer.
+class NameList {
+public:
+    NameList(char* list, int32_t size) : list_(list), size_(size)
+    {
+        if (size_ > 0) {
+            list_[0] = '\0';
+        }
+    }
+
+    bool Full() const { return cut_; }
+
+    void Add(Span name)
+    {
+        if (cut_ || size_ < 2 || Contains(name)) {
+            return;
+        }
+        // A complete list, with its final NUL, must leave the last two
+        // characters of the buffer free, so that a result of size - 2
+        // always means the list was cut.
+        const size_t limit = static_cast<size_t>(size_) - 2;
+        if (used_ + name.length + 1 < limit) {
+            memcpy(list_ + used_, name.begin, name.length);
+            used_ += name.length;
+            list_[used_++] = '\0';
+            return;
+        }
+        const size_t fits = limit - used_;
+        const size_t copied = fits < name.length ? fits : name.length;
+        memcpy(list_ + used_, name.begin, copied);
+        used_ += copied;
+        memset(list_ + used_, 0, static_cast<size_t>(size_) - used_);
+        cut_ = true;
+    }
+
+    int32_t Finish()
+    {
+        if (size_ < 2) {
+            return 0;
+        }
+        if (cut_) {
+            list_[size_ - 2] = '\0';
+            list_[size_ - 1] = '\0';
+            return size_ - 2;
+        }
+        list_[used_] = '\0';
+        list_[used_ + 1] = '\0';
+        return static_cast<int32_t>(used_);
+    }
+
+private:
+    bool Contains(Span name) const
+    {
+        size_t pos = 0;
+        while (pos < used_) {
+            const size_t length = strlen(list_ + pos);
+            if (Equals(Span{list_ + pos, length}, name)) {
+                return true;
+            }
+            pos += length + 1;
+        }
+        return false;
+    }
+
+    char* list_;
+    int32_t size_;
+    size_t used_ = 0;
+    bool cut_ = false;
+};
+
+// A name we write as "[name]" must read back as the same section.
+bool IsWritableSectionName(const char* section)
+{
+    const size_t length = strlen(section);
+    if (length == 0 || IsBlank(section[0]) || IsBlank(section[length - 1])) {
+        return false;
+    }
+    return strpbrk(section, "]\n") == nullptr;
+}
+
+void AppendSection(std::string& result, const char* section, const char* sectionText)
+{
+    result += '[';
+    result += section;
+    result += "]\n";
+    const size_t length = strlen(sectionText);
+    result.append(sectionText, length);
+    if (length > 0 && sectionText[length - 1] != '\n') {
+        result += '\n';
+    }
+}
+
+} // namespace
+
+int32_t GetIniSectionNames(IniText text, char* list, int32_t listSize)
+{
+    NameList names(list, listSize);
+    for (size_t pos = 0; pos < text.size && !names.Full();) {
+        const Line line = ReadLine(text, pos);
+        // A header without a name cannot be listed: its empty name would
+        // end the list early.
+        if (line.kind == LineKind::Header && line.name.length > 0) {
+            names.Add(line.name);
+        }
+        pos = line.next;
+    }
+    return names.Finish();
+}
+
+int32_t GetIniKeyNames(IniText text, const char* section, char* list, int32_t listSize)
+{
+    NameList keys(list, listSize);
+    if (section == nullptr) {
+        return keys.Finish();
+    }
+    bool inSection = false;
+    for (size_t pos = 0; pos < text.size && !keys.Full();) {
+        const Line line = ReadLine(text, pos);
+        if (line.kind == LineKind::Header) {
+            inSection = Equals(line.name, section);
+        } else if (line.kind == LineKind::Entry && inSection) {
+            keys.Add(line.name);
+        }
+        pos = line.next;
+    }
+    return keys.Finish();
+}
+
+int32_t GetIniValue(IniText text, const char* section, const char* key, char* value,
+                    int32_t valueSize)
+{
+    if (valueSize <= 0) {
+        return 0;
+    }
+    value[0] = '\0';
+    if (section == nullptr || key == nullptr) {
+        return 0;
+    }
+    bool inSection = false;
+    for (size_t pos = 0; pos < text.size;) {
+        const Line line = ReadLine(text, pos);
+        if (line.kind == LineKind::Header) {
+            inSection = Equals(line.name, section);
+        } else if (line.kind == LineKind::Entry && inSection && Equals(line.name, key)) {
+            const size_t room = static_cast<size_t>(valueSize) - 1;
+            const size_t length = line.value.length < room ? line.value.length : room;
+            memcpy(value, line.value.begin, length);
+            value[length] = '\0';
+            return static_cast<int32_t>(length);
+        }
+        pos = line.next;
+    }
+    return 0;
+}
+
+bool ReplaceIniSection(IniText text, const char* section, const char* sectionText,
+                       std::string& result)
+{
+    result.clear();
+    if (section == nullptr || sectionText == nullptr || !IsWritableSectionName(section)) {
+        return false;
+    }
+    result.reserve(text.size + strlen(section) + strlen(sectionText) + 4);
+
+    bool placed = false;
+    for (size_t pos = 0; pos < text.size;) {
+        const Line line = ReadLine(text, pos);
+        if (line.kind != LineKind::Header || !Equals(line.name, section)) {
+            result.append(text.bytes + pos, line.next - pos);
+            pos = line.next;
+            continue;
+        }
+        // The section runs to its last line that is neither blank nor a
+        // comment before the next header.
+        size_t sectionEnd = line.next;
+        for (size_t p = line.next; p < text.size;) {
+            const Line inner = ReadLine(text, p);
+            if (inner.kind == LineKind::Header) {
+                break;
+            }
+            if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
+                sectionEnd = inner.next;
+            }
+            p = inner.next;
+        }
+        if (!placed) {
+            AppendSection(result, section, sectionText);
+            placed = true;
+        }
+        pos = sectionEnd;
+    }
+
+    if (!placed) {
+        if (!result.empty() && result.back() != '\n') {
+            result += '\n';
+        }
+        AppendSection(result, section, sectionText);
+    }
+    return true;
+}
+
+IniReadResult ReadIniFile(const char* path, IniFileBytes& contents)
+{
+    contents.bytes.reset();
+    contents.size = 0;
+    if (path == nullptr) {
+        return IniReadResult::Failed;
+    }
+
+    // O_NONBLOCK keeps a FIFO in the file's place from hanging the open.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT ? IniReadResult::Missing : IniReadResult::Failed;
+    }
+
+    bool ok = false;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+        static_cast<unsigned long long>(info.st_size) <= kIniMaxFileBytes) {
+        // One byte more than the file's size tells us if it grew while we
+        // read it; a file being rewritten in place is not read.
+        const size_t capacity = static_cast<size_t>(info.st_size) + 1;
+        std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
+        size_t got = 0;
+        bool failed = bytes == nullptr;
+        while (!failed && got < capacity) {
+            const ssize_t n = read(fd, bytes.get() + got, capacity - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                failed = true;
+            } else if (n == 0) {
+                break;
+            } else {
+                got += static_cast<size_t>(n);
+            }
+        }
+        if (!failed && got < capacity) {
+            contents.bytes = std::move(bytes);
+            contents.size = got;
+            ok = true;
+        }
+    }
+    if (close(fd) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        contents.bytes.reset();
+        contents.size = 0;
+        return IniReadResult::Failed;
+    }
+    return IniReadResult::Read;
+}
+
+bool WriteIniSection(const char* path, const char* section, const char* sectionText)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    IniFileBytes old;
+    const IniReadResult read = ReadIniFile(path, old);
+    if (read == IniReadResult::Failed) {
+        return false;
+    }
+
+    std::string result;
+    if (!ReplaceIniSection(old.Text(), section, sectionText, result)) {
+        return false;
+    }
+    // A file we could not read back next time is not written.
+    if (result.size() > kIniMaxFileBytes) {
+        return false;
+    }
+    return ReplaceFileContents(path, reinterpret_cast<const unsigned char*>(result.data()),
+                               result.size());
+}

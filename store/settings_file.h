@@ -1,0 +1,59 @@
+// The settings file: the in-memory model of the INI file that keeps the
+// effect volume, the music volume and the zoom, with its load and write.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kSettingsNameChars = 256;
+inline constexpr int kSettingsEntryCapacity = 32;
+inline constexpr int kSettingsSectionCapacity = 32;
+// The section that holds the program's own settings.
+inline constexpr const char* kSettingsSectionName = "SETTING";
+
+struct SettingsEntry {
+    char key[256];   // key name, written by LoadSettings or FindSettingEntry
+    char value[256]; // value text, as read from the file or set by the program
+};
+
+struct SettingsSection {
+    char name[256];
+    SettingsEntry entries[32]; // the first entryCount are in use, in file order, then as added
+    int32_t entryCount;
+};
+
+struct SettingsFile {
+    bool loaded;                   // set by a successful LoadSettings
+    char path[260];                // full path of the file, set by LoadSettings
+    SettingsSection sections[32];  // the first sectionCount are in use, in file order, then as added
+    int32_t sectionCount;
+};
+
+// The process's one settings model, created on the first call, not loaded.
+SettingsFile& GetSettingsFile();
+
+// Reads the whole file at the resolved relative path into the model. A
+// missing file loads as an empty model. Fails when already loaded, when the
+// path cannot be resolved, when the file exists but cannot be read, or when
+// it breaks a limit: more than 32 sections or 32 keys in a section, a
+// section name or key of 256 characters or more, a value of 255 or more.
+bool LoadSettings(SettingsFile& settings, const char* relativePath);
+
+// The entry of section "SETTING" with the key, adding the section and the
+// entry (with an empty value) when missing. None when not loaded or when
+// there is no room.
+SettingsEntry* FindSettingEntry(SettingsFile& settings, const char* key);
+
+// The key's value read as a decimal number, clamped to 32 bits. An empty
+// value is replaced by the default in the model (not in the file); every
+// refusal gives the default.
+int32_t GetSettingInt(SettingsFile& settings, int32_t defaultValue, const char* key);
+
+// Stores the value as decimal text and writes the whole model back.
+bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key);
+
+// Writes every section of the model back to the file, section by section.
+// Fails only when not loaded or when a section's text would exceed 1023
+// characters; the sections before that one are written by then. Errors of
+// the file write itself are not reported; each section write replaces the
+// file whole or leaves it as it was.
+bool WriteSettings(SettingsFile& settings);
