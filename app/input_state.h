@@ -27,8 +27,10 @@ struct KeyboardState {
 MouseState& GetMouseState();
 KeyboardState& GetKeyboardState();
 
-// Handles at most one queued message, then yields; sets quit on WM_QUIT.
-bool PumpMessage(AppState& app);
+// Handles at most one queued message and sets quit on WM_QUIT. Then, when no
+// further message is waiting, it waits up to waitMilliseconds for one; with 0
+// it only yields the processor.
+bool PumpMessage(AppState& app, uint32_t waitMilliseconds = 0);
 bool UpdateMouseEdges(MouseState& mouse);
 bool TakeKeyboardSnapshot(KeyboardState& keyboard);
 

@@ -17,6 +17,20 @@ struct Rect {
   int32_t bottom = 0;
 };
 
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The sizes a window may take, asked for with WM_GETMINMAXINFO.
+struct MinMaxInfo {
+  Point reserved;
+  Point maxSize;
+  Point maxPosition;
+  Point minTrackSize;
+  Point maxTrackSize;
+};
+
 // What the window procedure of the program receives for one message.
 using WindowProcedureFn = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam,
                                        intptr_t lParam);

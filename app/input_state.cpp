@@ -1,0 +1,103 @@
+#include "app/input_state.h"
+
+#include "app/app_state.h"
+#include "app/window_host.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace {
+
+// Set when a leave notification has been asked for and has not yet arrived,
+// so that the request is made once per entry into the window.
+bool& MouseLeaveArmed() {
+  static bool armed = false;
+  return armed;
+}
+
+void Press(MouseButtonState& button, intptr_t lParam) {
+  button.down = true;
+  const uint32_t packed = static_cast<uint32_t>(lParam);
+  button.x = static_cast<int32_t>(packed & 0xFFFF);
+  button.y = static_cast<int32_t>(packed >> 16);
+}
+
+}  // namespace
+
+MouseState& GetMouseState() {
+  static MouseState* mouse = new MouseState();
+  return *mouse;
+}
+
+KeyboardState& GetKeyboardState() {
+  static KeyboardState* keyboard = new KeyboardState();
+  return *keyboard;
+}
+
+bool IsMouseLeaveArmed() {
+  return MouseLeaveArmed();
+}
+
+bool PumpMessage(AppState& app, uint32_t waitMilliseconds) {
+  platform::Message message;
+  if (platform::PeekPlatformMessage(&message)) {
+    MouseState& mouse = GetMouseState();
+    switch (message.message) {
+      case WM_QUIT:
+        app.quit = true;
+        break;
+      case WM_MOUSEMOVE:
+        if (!MouseLeaveArmed()) {
+          MouseLeaveArmed() = true;
+          platform::TrackMouseLeave(GetWindowHost().window);
+        }
+        break;
+      case WM_LBUTTONDOWN:
+        Press(mouse.left, message.lParam);
+        break;
+      case WM_LBUTTONUP:
+        mouse.left.down = false;
+        break;
+      case WM_RBUTTONDOWN:
+        Press(mouse.right, message.lParam);
+        break;
+      case WM_RBUTTONUP:
+        mouse.right.down = false;
+        break;
+      case WM_MOUSELEAVE:
+        MouseLeaveArmed() = false;
+        mouse.left.down = false;
+        mouse.right.down = false;
+        break;
+      default:
+        platform::DispatchPlatformMessage(message);
+        break;
+    }
+  }
+  if (waitMilliseconds > 0) {
+    platform::WaitPlatformMessage(waitMilliseconds);
+  } else {
+    platform::YieldProcessor();
+  }
+  return true;
+}
+
+bool UpdateMouseEdges(MouseState& mouse) {
+  for (MouseButtonState* button : {&mouse.left, &mouse.right}) {
+    button->pressEdge = button->down && !button->wasDown;
+    button->wasDown = button->down;
+  }
+  return true;
+}
+
+bool TakeKeyboardSnapshot(KeyboardState& keyboard) {
+  uint8_t keys[256] = {};
+  // A failed read leaves every key up; nothing in the game reads keys.
+  platform::ReadKeyboardState(keys);
+  for (int k = 0; k < 256; ++k) {
+    const bool now = (keys[k] & 0x80) != 0;
+    keyboard.raw[k] = now;
+    keyboard.pressEdge[k] = now && !keyboard.down[k];
+    keyboard.down[k] = now;
+  }
+  return true;
+}

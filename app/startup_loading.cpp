@@ -1,0 +1,103 @@
+#include "app/startup_loading.h"
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/debug_print.h"
+#include "app/marquee_plugin.h"
+#include "app/menu_commands.h"
+#include "app/window_host.h"
+#include "game/game_flow.h"
+#include "game/ranking_board.h"
+#include "gfx/texture_table.h"
+#include "platform/window.h"
+#include "sound/sound_table.h"
+#include "store/data_path.h"
+#include "store/record_file.h"
+#include "store/settings_file.h"
+
+namespace {
+
+struct SoundRow {
+  int32_t slot;
+  uint16_t resource;
+  bool music;
+};
+constexpr SoundRow kSounds[] = {{0, 300, false}, {1, 301, false}, {2, 303, false}, {3, 304, true}};
+
+struct TextureRow {
+  int32_t slot;
+  int32_t resource;
+};
+constexpr TextureRow kTextures[] = {{0, 400}, {1, 401}, {2, 402}, {3, 403}, {4, 404}};
+
+// Clamps above 100 and rounds up to the first step at or above the value,
+// marking that step in the menu.
+int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount], int32_t v) {
+  if (v > 100) v = 100;
+  for (const VolumeStep& step : steps) {
+    if (step.volume >= v) {
+      platform::CheckMenuItem(menu, step.commandId, MF_CHECKED);
+      return step.volume;
+    }
+  }
+  return v;
+}
+
+bool LoadRanking() {
+  char path[kMaxPathChars];
+  std::snprintf(path, sizeof path, "data\\%s.sav", kShortName);
+  RankingBoard& board = GetRankingBoard();
+  if (!ReadRecordFile(board.entries, path)) {
+    DebugPrint("セーブ読み込み失敗\n");
+    board = RankingBoard{};
+    if (!WriteRecordFile(board.entries, path)) {
+      DebugPrint("セーブ新規作成失敗\n");
+      return false;
+    }
+    if (!ReadRecordFile(board.entries, path)) {
+      DebugPrint("セーブ読み込み失敗\n");
+      return false;
+    }
+  }
+  board.used = 0;
+  for (int32_t i = 0; i < kRecordEntryCount; ++i) {
+    if (board.entries[i] != 0) board.used = i + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadStartUpData(GameFlow& flow) {
+  if (!LoadMarqueePlugin(GetMarqueePlugin())) DebugPrint("not found Marquee.dll\n");
+  if (!RegisterMessageHandler(WM_COMMAND, OnCommand)) return false;
+
+  SoundTable& sounds = GetSoundTable();
+  for (const SoundRow& row : kSounds) {
+    if (!LoadSoundSlot(sounds, row.slot, row.resource, row.music)) return false;
+  }
+  TextureTable& textures = GetTextureTable();
+  for (const TextureRow& row : kTextures) {
+    if (!LoadTexture(textures, row.slot, row.resource)) return false;
+  }
+
+  platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
+  SettingsFile& settings = GetSettingsFile();
+  char settingsPath[kMaxPathChars];
+  std::snprintf(settingsPath, sizeof settingsPath, "data\\%s.ini", kShortName);
+  if (!LoadSettings(settings, settingsPath)) return false;
+
+  SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, GetSettingInt(settings, 80, "SE")));
+  SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, GetSettingInt(settings, 70, "BGM")));
+
+  int32_t zoom = GetSettingInt(settings, 0, "ZOOM");
+  if (zoom != 0 && zoom != 1) zoom = 0;
+  AppState& app = GetAppState();
+  SetWindowZoom(app, zoom == 1);
+  if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, MF_CHECKED);
+
+  if (!LoadRanking()) return false;
+  flow.state = GameState::EnterTitle;
+  return true;
+}

@@ -1,0 +1,434 @@
+// The fake back end for the clock, windowing, graphics, resources and
+// diagnostics: everything happens in FakeState, where tests can see it.
+#include "platform/fake/fake_platform.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+#include "res/embedded.h"
+
+namespace fake {
+
+FakeState& Fake() {
+  static FakeState* state = new FakeState();
+  return *state;
+}
+
+void ResetFake() {
+  FakeState& state = Fake();
+  // Keep the capacity of the draw log so a reset does not make later frames allocate.
+  std::vector<DrawRecord> draws = std::move(state.draws);
+  draws.clear();
+  state = FakeState();
+  state.draws = std::move(draws);
+}
+
+FakeWindow* WindowOf(platform::WindowHandle window) {
+  return reinterpret_cast<FakeWindow*>(window);
+}
+
+FakeTexture* TextureOf(platform::TextureHandle texture) {
+  return reinterpret_cast<FakeTexture*>(texture);
+}
+
+void PostMouse(uint32_t message, int32_t clientX, int32_t clientY) {
+  FakeState& state = Fake();
+  platform::WindowHandle window =
+      state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+  state.queue.push_back({window, message, 0, MakePointParam(clientX, clientY)});
+}
+
+void PostKey(uint32_t virtualKey) {
+  FakeState& state = Fake();
+  platform::WindowHandle window =
+      state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+  state.queue.push_back({window, WM_KEYDOWN, virtualKey, 0});
+}
+
+}  // namespace fake
+
+namespace platform {
+
+using fake::Fake;
+
+// Clock.
+
+uint32_t GetMilliseconds() {
+  fake::FakeState& state = Fake();
+  uint32_t now = state.now;
+  state.now += state.advancePerRead;
+  return now;
+}
+
+void SetTimerResolution(uint32_t milliseconds) {
+  Fake().timerResolution = milliseconds;
+}
+
+void YieldProcessor() {
+  fake::FakeState& state = Fake();
+  ++state.yieldCount;
+  state.now += state.advancePerYield;
+  if (state.onYield) state.onYield();
+}
+
+// Diagnostics.
+
+void OutputDebugText(const char* text) {
+  Fake().debugLines.emplace_back(text);
+}
+
+// Resources: a test's override first, then what the program carries.
+
+bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size_t* size) {
+  fake::FakeState& state = Fake();
+  auto it = state.resourceOverrides.find({static_cast<int>(kind), id});
+  if (it != state.resourceOverrides.end()) {
+    if (it->second.empty()) return false;
+    *data = it->second.data();
+    *size = it->second.size();
+    return true;
+  }
+  res::ByteView view;
+  res::ResourceType type = kind == ResourceKind::Bitmap ? res::ResourceType::Bitmap
+                           : kind == ResourceKind::Wave ? res::ResourceType::Wave
+                                                        : res::ResourceType::Icon;
+  if (!res::FindEmbedded(type, id, &view)) return false;
+  *data = view.data;
+  *size = view.size;
+  return true;
+}
+
+// Windowing.
+
+bool RegisterWindowClass(const WindowClassDesc& windowClass) {
+  fake::FakeState& state = Fake();
+  if (state.failRegisterClass) return false;
+  state.windowClass = windowClass;
+  state.classRegistered = true;
+  return true;
+}
+
+WindowHandle CreatePlatformWindow(const char* className, const char* title, uint32_t style,
+                                  int32_t x, int32_t y, int32_t width, int32_t height) {
+  fake::FakeState& state = Fake();
+  if (state.failCreateWindow || !state.classRegistered ||
+      state.windowClass.className == nullptr ||
+      std::strcmp(state.windowClass.className, className) != 0) {
+    return nullptr;
+  }
+  fake::FakeWindow window;
+  window.className = className;
+  window.title = title;
+  window.style = style;
+  int32_t left = x == CW_USEDEFAULT ? 100 : x;
+  int32_t top = y == CW_USEDEFAULT ? 100 : y;
+  window.outer = {left, top, left + width, top + height};
+  if (state.windowClass.menu != nullptr) {
+    for (int32_t d = 0; d < state.windowClass.menu->dropDownCount; ++d) {
+      const MenuDropDownDesc& dropDown = state.windowClass.menu->dropDowns[d];
+      for (int32_t i = 0; i < dropDown.itemCount; ++i) window.checks[dropDown.items[i].commandId] = false;
+    }
+  }
+  state.windows.push_back(window);
+  state.calls.emplace_back("CreatePlatformWindow");
+  return reinterpret_cast<WindowHandle>(&state.windows.back());
+}
+
+void ShowPlatformWindow(WindowHandle window) {
+  if (window != nullptr) fake::WindowOf(window)->visible = true;
+  Fake().calls.emplace_back("ShowPlatformWindow");
+}
+
+void DestroyPlatformWindow(WindowHandle window) {
+  if (window != nullptr) fake::WindowOf(window)->destroyed = true;
+  Fake().calls.emplace_back("DestroyPlatformWindow");
+}
+
+uint32_t GetWindowStyle(WindowHandle window) {
+  return window == nullptr ? 0 : fake::WindowOf(window)->style;
+}
+
+bool AdjustWindowRect(Rect* rect, uint32_t /*style*/, bool hasMenu) {
+  fake::FakeState& state = Fake();
+  // The fake frame: equal borders left and right, caption and menu on top.
+  int32_t side = state.frameWidth / 2;
+  int32_t bottom = side;
+  int32_t top = state.frameHeight - bottom;
+  if (!hasMenu) top -= 20;
+  rect->left -= side;
+  rect->right += state.frameWidth - side;
+  rect->top -= top;
+  rect->bottom += bottom;
+  return true;
+}
+
+bool GetWindowRect(WindowHandle window, Rect* outer) {
+  if (window == nullptr) return false;
+  *outer = fake::WindowOf(window)->outer;
+  return true;
+}
+
+bool SetWindowPosition(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (window == nullptr) return false;
+  fake::WindowOf(window)->outer = {x, y, x + width, y + height};
+  return true;
+}
+
+bool GetWorkArea(Rect* area) {
+  *area = Fake().workArea;
+  return true;
+}
+
+bool PeekPlatformMessage(Message* message) {
+  fake::FakeState& state = Fake();
+  if (state.queue.empty()) return false;
+  *message = state.queue.front();
+  state.queue.pop_front();
+  return true;
+}
+
+bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
+  fake::FakeState& state = Fake();
+  if (!state.queue.empty()) return true;
+  // Nothing can arrive while the test is not looking: the wait runs out.
+  state.now += timeoutMilliseconds;
+  if (state.onYield) state.onYield();
+  return !state.queue.empty();
+}
+
+bool PostPlatformMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Fake().queue.push_back({window, message, wParam, lParam});
+  return true;
+}
+
+void PostQuitMessage(int exitCode) {
+  Fake().queue.push_back({nullptr, WM_QUIT, static_cast<uintptr_t>(exitCode), 0});
+}
+
+intptr_t DispatchPlatformMessage(const Message& message) {
+  fake::FakeState& state = Fake();
+  if (message.window == nullptr || state.windowClass.procedure == nullptr) return 0;
+  return state.windowClass.procedure(message.window, message.message, message.wParam, message.lParam);
+}
+
+intptr_t DefaultWindowProcedure(WindowHandle /*window*/, uint32_t message, uintptr_t /*wParam*/,
+                                intptr_t /*lParam*/) {
+  Fake().calls.push_back("DefaultWindowProcedure " + std::to_string(message));
+  return 0;
+}
+
+bool TrackMouseLeave(WindowHandle /*window*/) {
+  ++Fake().mouseLeaveRequests;
+  return true;
+}
+
+bool ReadKeyboardState(uint8_t (&keys)[256]) {
+  std::memcpy(keys, Fake().keys, sizeof keys);
+  return true;
+}
+
+int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  fake::FakeState& state = Fake();
+  fake::MessageBoxRecord record{owner, text, caption, type};
+  state.boxes.push_back(record);
+  state.calls.push_back("ShowMessageBox " + record.caption);
+  if (state.onMessageBox) state.onMessageBox(record);
+  int answer = IDOK;
+  if (!state.boxAnswers.empty()) {
+    answer = state.boxAnswers.front();
+    state.boxAnswers.pop_front();
+  }
+  return type == MB_OK ? IDOK : answer;
+}
+
+MenuHandle GetWindowMenu(WindowHandle window) {
+  if (window == nullptr || Fake().windowClass.menu == nullptr) return nullptr;
+  return reinterpret_cast<MenuHandle>(window);
+}
+
+int32_t CheckMenuItem(MenuHandle menu, int32_t commandId, uint32_t flags) {
+  if (menu == nullptr) return -1;
+  auto& checks = reinterpret_cast<fake::FakeWindow*>(menu)->checks;
+  auto it = checks.find(commandId);
+  if (it == checks.end()) return -1;
+  int32_t previous = it->second ? static_cast<int32_t>(MF_CHECKED) : static_cast<int32_t>(MF_UNCHECKED);
+  it->second = (flags & MF_CHECKED) != 0;
+  return previous;
+}
+
+bool IsMenuItemChecked(MenuHandle menu, int32_t commandId) {
+  if (menu == nullptr) return false;
+  auto& checks = reinterpret_cast<fake::FakeWindow*>(menu)->checks;
+  auto it = checks.find(commandId);
+  return it != checks.end() && it->second;
+}
+
+bool AppendOwnerDrawnMenuItem(MenuHandle menu, int32_t itemId) {
+  if (menu == nullptr) return false;
+  reinterpret_cast<fake::FakeWindow*>(menu)->ownerDrawnItems.push_back(itemId);
+  return true;
+}
+
+bool OpenWebAddress(const char* address) {
+  Fake().openedAddresses.emplace_back(address);
+  return true;
+}
+
+// Graphics.
+
+namespace {
+struct FakeDevice {
+  int32_t width;
+  int32_t height;
+};
+FakeDevice& TheDevice() {
+  static FakeDevice* device = new FakeDevice{640, 480};
+  return *device;
+}
+int32_t ReadLe32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+}  // namespace
+
+GraphicsSystemHandle OpenGraphicsSystem() {
+  fake::FakeState& state = Fake();
+  if (state.failGraphicsSystem) return nullptr;
+  state.calls.emplace_back("OpenGraphicsSystem");
+  return reinterpret_cast<GraphicsSystemHandle>(&state);
+}
+
+void ReleaseGraphicsSystem(GraphicsSystemHandle /*system*/) {
+  Fake().calls.emplace_back("ReleaseGraphicsSystem");
+}
+
+RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle window,
+                                      int32_t* targetWidth, int32_t* targetHeight) {
+  fake::FakeState& state = Fake();
+  if (state.failRenderDevice || system == nullptr || window == nullptr) return nullptr;
+  Rect frame{0, 0, 0, 0};
+  AdjustWindowRect(&frame, 0, true);
+  const Rect& outer = fake::WindowOf(window)->outer;
+  FakeDevice& device = TheDevice();
+  device.width = (outer.right - outer.left) - (frame.right - frame.left);
+  device.height = (outer.bottom - outer.top) - (frame.bottom - frame.top);
+  *targetWidth = device.width;
+  *targetHeight = device.height;
+  state.calls.emplace_back("CreateRenderDevice");
+  return reinterpret_cast<RenderDeviceHandle>(&device);
+}
+
+void ReleaseRenderDevice(RenderDeviceHandle /*device*/) {
+  Fake().calls.emplace_back("ReleaseRenderDevice");
+}
+
+void ClearTarget(RenderDeviceHandle /*device*/, uint32_t argb) {
+  fake::FakeState& state = Fake();
+  state.lastClear = argb;
+  ++state.clears;
+}
+
+int32_t BeginScene(RenderDeviceHandle /*device*/) {
+  fake::FakeState& state = Fake();
+  if (state.failBeginScene) return -1;
+  ++state.scenes;
+  return 0;
+}
+
+void EndScene(RenderDeviceHandle /*device*/) {}
+
+void PresentTarget(RenderDeviceHandle /*device*/) {
+  ++Fake().presents;
+}
+
+TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
+                                     uint32_t colourKey) {
+  fake::FakeState& state = Fake();
+  // Only the header is read: a bitmap file header and its info header's size.
+  if (state.failTexture || device == nullptr || bytes == nullptr || size < 26 || bytes[0] != 'B' ||
+      bytes[1] != 'M') {
+    return nullptr;
+  }
+  fake::FakeTexture texture;
+  texture.width = ReadLe32(bytes + 18);
+  texture.height = ReadLe32(bytes + 22);
+  if (texture.height < 0) texture.height = -texture.height;
+  texture.colourKey = colourKey;
+  state.textures.push_back(texture);
+  state.calls.emplace_back("CreateTexture");
+  return reinterpret_cast<TextureHandle>(&state.textures.back());
+}
+
+bool GetTextureSize(TextureHandle texture, int32_t* width, int32_t* height) {
+  if (texture == nullptr) return false;
+  *width = fake::TextureOf(texture)->width;
+  *height = fake::TextureOf(texture)->height;
+  return true;
+}
+
+void ReleaseTexture(TextureHandle texture) {
+  if (texture != nullptr) fake::TextureOf(texture)->released = true;
+  Fake().calls.emplace_back("ReleaseTexture");
+}
+
+namespace {
+struct FakeBatch {
+  Matrix4 transform;
+  bool open;
+};
+FakeBatch& TheBatch() {
+  static FakeBatch* batch = new FakeBatch{};
+  return *batch;
+}
+}  // namespace
+
+SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device) {
+  if (device == nullptr) return nullptr;
+  Fake().draws.reserve(16384);
+  return reinterpret_cast<SpriteBatchHandle>(&TheBatch());
+}
+
+void ReleaseSpriteBatch(SpriteBatchHandle /*batch*/) {
+  Fake().calls.emplace_back("ReleaseSpriteBatch");
+}
+
+void BeginSpriteBatch(SpriteBatchHandle batch) {
+  fake::FakeState& state = Fake();
+  ++state.batchBegins;
+  state.draws.clear();
+  reinterpret_cast<FakeBatch*>(batch)->open = true;
+}
+
+void SetSpriteTransform(SpriteBatchHandle batch, const Matrix4& transform) {
+  reinterpret_cast<FakeBatch*>(batch)->transform = transform;
+}
+
+void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source, uint32_t colour) {
+  fake::FakeState& state = Fake();
+  if (state.recordDraws) {
+    state.draws.push_back({texture, source, colour, reinterpret_cast<FakeBatch*>(batch)->transform});
+  }
+}
+
+void EndSpriteBatch(SpriteBatchHandle batch) {
+  ++Fake().batchEnds;
+  reinterpret_cast<FakeBatch*>(batch)->open = false;
+}
+
+FontHandle CreateTextFont(RenderDeviceHandle device, int32_t /*height*/, int32_t /*weight*/) {
+  if (device == nullptr) return nullptr;
+  ++Fake().fontsCreated;
+  static int font = 0;
+  return reinterpret_cast<FontHandle>(&font);
+}
+
+void ReleaseTextFont(FontHandle /*font*/) {}
+
+void DrawTextLine(FontHandle /*font*/, const char* /*text*/, int32_t /*x*/, int32_t /*y*/,
+                  uint32_t /*colour*/) {}
+
+}  // namespace platform
