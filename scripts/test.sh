@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite: once under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the normal build, whose summary ends
+# the output.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+
+FLIPWELL_BUILD_DIR=build-sanitize "$root/scripts/setup.sh" -DFLIPWELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" -LE e2e
+
+"$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON
+echo "== Test suite"
+ctest --test-dir build --output-on-failure --parallel "$jobs"
