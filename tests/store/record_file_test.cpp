@@ -1,0 +1,251 @@
+#include "store/record_file.h"
+
+#include "tests/store/store_test_folder.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+using store_test::FileSizeLimit;
+using store_test::Fixture;
+using store_test::FolderNames;
+using store_test::ForeignLock;
+using store_test::ReadBytes;
+using store_test::WriteBytes;
+
+namespace {
+
+constexpr const char* kRecordName = "data\\flipwell.sav";
+constexpr const char* kRecordPath = "data/flipwell.sav";
+
+using Entries = int32_t[kRecordEntryCount];
+
+std::vector<std::string> Names(std::initializer_list<const char*> names)
+{
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+void ExpectEntries(const Entries& actual, std::initializer_list<int32_t> expected)
+{
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kRecordEntryCount));
+    int i = 0;
+    for (const int32_t value : expected) {
+        EXPECT_EQ(actual[i], value) << "entry " << i;
+        ++i;
+    }
+}
+
+} // namespace
+
+TEST(RecordChecksumTest, AnySingleChangedByteChangesTheChecksum)
+{
+    // Every value of every one of the 20 bytes, over a few surroundings:
+    // within each position all 256 checksums must differ.
+    const Entries bases[] = {
+        {0, 0, 0, 0, 0},
+        {-1, -1, -1, -1, -1},
+        {12, 30, 45, 999, 0x5A5A5A5A},
+    };
+    for (const Entries& base : bases) {
+        for (int position = 0; position < 4 * kRecordEntryCount; ++position) {
+            std::set<uint32_t> seen;
+            for (int value = 0; value < 256; ++value) {
+                Entries entries;
+                std::copy(std::begin(base), std::end(base), std::begin(entries));
+                uint32_t word = static_cast<uint32_t>(entries[position / 4]);
+                const int shift = 8 * (position % 4);
+                word = (word & ~(0xFFu << shift)) | static_cast<uint32_t>(value) << shift;
+                entries[position / 4] = static_cast<int32_t>(word);
+                const uint32_t checksum = RecordChecksum(entries);
+                EXPECT_LT(checksum, kRecordChecksumModulus);
+                seen.insert(checksum);
+            }
+            EXPECT_EQ(seen.size(), 256u) << "position " << position;
+        }
+    }
+}
+
+TEST(RecordChecksumTest, DependsOnTheBytesNotTheirOrder)
+{
+    const Entries ranked = {12, 30, 45, 0, 0};
+    const Entries swapped = {30, 12, 45, 0, 0};
+    const Entries bytesMoved = {12 << 8, 30, 45, 0, 0};
+    EXPECT_EQ(RecordChecksum(ranked), RecordChecksum(swapped));
+    EXPECT_EQ(RecordChecksum(ranked), RecordChecksum(bytesMoved));
+}
+
+using RecordFileTest = StoreFolderTest;
+
+TEST_F(RecordFileTest, WritesTheExactLittleEndianLayout)
+{
+    const Entries entries = {1, -2, 0x01020304, INT32_MIN, INT32_MAX};
+    ASSERT_TRUE(WriteRecordFile(entries, kRecordName));
+
+    const std::string bytes = ReadBytes(kRecordPath).value_or("");
+    ASSERT_EQ(bytes.size(), 24u);
+    const uint32_t checksum = RecordChecksum(entries);
+    const unsigned char expected[24] = {
+        static_cast<unsigned char>(checksum), static_cast<unsigned char>(checksum >> 8),
+        static_cast<unsigned char>(checksum >> 16), static_cast<unsigned char>(checksum >> 24),
+        0x01, 0x00, 0x00, 0x00,
+        0xFE, 0xFF, 0xFF, 0xFF,
+        0x04, 0x03, 0x02, 0x01,
+        0x00, 0x00, 0x00, 0x80,
+        0xFF, 0xFF, 0xFF, 0x7F,
+    };
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+    EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"}));
+}
+
+TEST_F(RecordFileTest, CommittedFileKeepsReading)
+{
+    // A file made once with this build's checksum: a change of the format
+    // constants or the layout shows here.
+    ASSERT_EQ(mkdir("data", 0777), 0);
+    WriteBytes(kRecordPath, Fixture("records/ranking.sav"));
+    Entries entries = {};
+    ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
+    ExpectEntries(entries, {12, 30, 45, 0, 0});
+    EXPECT_EQ(RecordChecksum(entries), 0x30AF0884u);
+}
+
+TEST_F(RecordFileTest, NoFileFailsThenAFreshFileReadsBack)
+{
+    Entries entries = {7, 7, 7, 7, 7};
+    EXPECT_FALSE(ReadRecordFile(entries, kRecordName));
+    ExpectEntries(entries, {7, 7, 7, 7, 7});
+    EXPECT_TRUE(FolderNames("data").empty()) << "the read makes the folder, not the file";
+
+    const Entries zeros = {};
+    ASSERT_TRUE(WriteRecordFile(zeros, kRecordName));
+    ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
+    ExpectEntries(entries, {0, 0, 0, 0, 0});
+    EXPECT_EQ(ReadBytes(kRecordPath).value_or("").size(), 24u);
+}
+
+TEST_F(RecordFileTest, ReadsFilesByTheirFirst24Bytes)
+{
+    struct Case {
+        const char* fixture;
+        bool accepted;
+        // The array after the read: the sentinel when the read failed
+        // before the entries were taken.
+        std::initializer_list<int32_t> entries;
+    };
+    const std::initializer_list<int32_t> untouched = {-9, -9, -9, -9, -9};
+    const Case cases[] = {
+        {"records/empty.sav", false, untouched},
+        {"records/short_23.sav", false, untouched},
+        {"records/long_25.sav", true, {12, 30, 45, 0, 0}},
+        {"records/changed_entry.sav", false, {12, 31, 45, 0, 0}},
+        {"records/changed_checksum.sav", false, {12, 30, 45, 0, 0}},
+        {"records/swapped.sav", true, {30, 12, 45, 0, 0}},
+        {"records/negative.sav", true, {-5, 7, INT32_MIN, 3, 0}},
+    };
+    ASSERT_EQ(mkdir("data", 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        WriteBytes(kRecordPath, Fixture(c.fixture));
+        Entries entries = {-9, -9, -9, -9, -9};
+        EXPECT_EQ(ReadRecordFile(entries, kRecordName), c.accepted);
+        ExpectEntries(entries, c.entries);
+    }
+}
+
+TEST_F(RecordFileTest, LockedFileFailsReadAndWriteAndStaysAsItWas)
+{
+    const Entries old = {3, 4, 5, 0, 0};
+    ASSERT_TRUE(WriteRecordFile(old, kRecordName));
+    const std::string before = ReadBytes(kRecordPath).value_or("");
+    {
+        ForeignLock lock(kRecordPath);
+        ASSERT_TRUE(lock.Locked());
+        Entries entries = {-9, -9, -9, -9, -9};
+        EXPECT_FALSE(ReadRecordFile(entries, kRecordName));
+        ExpectEntries(entries, {-9, -9, -9, -9, -9});
+        const Entries fresh = {1, 2, 3, 4, 5};
+        EXPECT_FALSE(WriteRecordFile(fresh, kRecordName));
+        EXPECT_EQ(ReadBytes(kRecordPath), before);
+        EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"}));
+    }
+    Entries entries = {};
+    EXPECT_TRUE(ReadRecordFile(entries, kRecordName));
+    ExpectEntries(entries, {3, 4, 5, 0, 0});
+}
+
+TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    const Entries old = {3, 4, 5, 0, 0};
+    ASSERT_TRUE(WriteRecordFile(old, kRecordName));
+    const Entries fresh = {1, 2, 3, 4, 5};
+    {
+        // The new bytes stop after ten, as on a full disk.
+        FileSizeLimit limit(10);
+        EXPECT_FALSE(WriteRecordFile(fresh, kRecordName));
+    }
+    EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"})) << "the temporary file must go";
+    Entries entries = {};
+    EXPECT_TRUE(ReadRecordFile(entries, kRecordName));
+    ExpectEntries(entries, {3, 4, 5, 0, 0});
+}
+
+TEST_F(RecordFileTest, SomethingElseInThePathFails)
+{
+    struct Case {
+        const char* what;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"a file where the data folder should be", [] { WriteBytes("data", "x"); }},
+        {"a folder where the file should be",
+         [] {
+             ASSERT_EQ(mkdir("data", 0777), 0);
+             ASSERT_EQ(mkdir(kRecordPath, 0777), 0);
+         }},
+        {"a FIFO where the file should be",
+         [] {
+             ASSERT_EQ(mkdir("data", 0777), 0);
+             ASSERT_EQ(mkfifo(kRecordPath, 0666), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        std::filesystem::remove_all("data", error);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        Entries entries = {};
+        EXPECT_FALSE(ReadRecordFile(entries, kRecordName));
+        EXPECT_FALSE(WriteRecordFile(entries, kRecordName));
+    }
+    // Nothing of ours was left beside the FIFO.
+    EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"}));
+}
+
+TEST_F(RecordFileTest, CurrentDirectoryOf242CharactersFailsBeforeTheFileIsTouched)
+{
+    struct Case {
+        size_t cwdLength;
+        bool works;
+    };
+    // With the 17-character name the full path reaches 259 characters at
+    // a current directory of 241.
+    const Case cases[] = {{241, true}, {242, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cwdLength);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        std::error_code error;
+        for (const auto& name : FolderNames(".")) {
+            std::filesystem::remove_all(name, error);
+        }
+        ASSERT_NO_FATAL_FAILURE(EnterFolderOfLength(c.cwdLength));
+        const Entries written = {8, 9, 10, 0, 0};
+        Entries read = {};
+        EXPECT_EQ(WriteRecordFile(written, kRecordName), c.works);
+        EXPECT_EQ(ReadRecordFile(read, kRecordName), c.works);
+        if (c.works) {
+            ExpectEntries(read, {8, 9, 10, 0, 0});
+        } else {
+            EXPECT_TRUE(FolderNames(".").empty()) << "no data folder may appear";
+        }
+    }
+}

@@ -1,0 +1,347 @@
+#include "store/settings_file.h"
+
+#include "store/ini_file.h"
+#include "tests/store/store_test_folder.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using store_test::FileSizeLimit;
+using store_test::Fixture;
+using store_test::FolderNames;
+using store_test::ReadBytes;
+using store_test::WriteBytes;
+
+namespace {
+
+constexpr const char* kSettingsName = "data\\flipwell.ini";
+constexpr const char* kSettingsPath = "data/flipwell.ini";
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+// Each test works on a model of its own, never the process's singleton.
+class SettingsFileTest : public StoreFolderTest {
+protected:
+    void SetUp() override
+    {
+        StoreFolderTest::SetUp();
+        settings_ = std::make_unique<SettingsFile>();
+    }
+
+    // Puts a file in place of the settings file and loads it.
+    bool LoadText(const std::string& text)
+    {
+        mkdir("data", 0777);
+        WriteBytes(kSettingsPath, text);
+        return LoadSettings(*settings_, kSettingsName);
+    }
+
+    bool LoadFixture(const char* name)
+    {
+        return LoadText(Fixture(std::string("settings/") + name));
+    }
+
+    // Loads the file as it is now into a model of its own.
+    std::unique_ptr<SettingsFile> Reload()
+    {
+        auto fresh = std::make_unique<SettingsFile>();
+        EXPECT_TRUE(LoadSettings(*fresh, kSettingsName));
+        return fresh;
+    }
+
+    std::string File() { return ReadBytes(kSettingsPath).value_or("<no file>"); }
+
+    static Names SectionNamesOf(const SettingsFile& settings)
+    {
+        Names names;
+        for (int32_t i = 0; i < settings.sectionCount; ++i) {
+            names.emplace_back(settings.sections[i].name);
+        }
+        return names;
+    }
+
+    static Names EntriesOf(const SettingsSection& section)
+    {
+        Names entries;
+        for (int32_t i = 0; i < section.entryCount; ++i) {
+            entries.push_back(std::string(section.entries[i].key) + "=" + section.entries[i].value);
+        }
+        return entries;
+    }
+
+    std::unique_ptr<SettingsFile> settings_;
+};
+
+TEST_F(SettingsFileTest, NoFileGivesDefaultsAndTheFirstSetWritesFourLines)
+{
+    ASSERT_TRUE(LoadSettings(*settings_, kSettingsName));
+    EXPECT_EQ(settings_->sectionCount, 0);
+    EXPECT_EQ(std::string(settings_->path), store_test::CurrentDirectory() + "/data/flipwell.ini");
+    EXPECT_TRUE(FolderNames("data").empty()) << "the load makes the folder only";
+
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), 80);
+    EXPECT_EQ(GetSettingInt(*settings_, 70, "BGM"), 70);
+    EXPECT_EQ(GetSettingInt(*settings_, 0, "ZOOM"), 0);
+    ASSERT_EQ(settings_->sectionCount, 1);
+    EXPECT_EQ(EntriesOf(settings_->sections[0]), (Names{"SE=80", "BGM=70", "ZOOM=0"}));
+    EXPECT_TRUE(FolderNames("data").empty()) << "reading settings writes nothing";
+
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_EQ(File(), "[SETTING]\nSE = 50\nBGM = 70\nZOOM = 0\n");
+    EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+}
+
+TEST_F(SettingsFileTest, ValuesReadAsDecimalNumbers)
+{
+    struct Case {
+        const char* value;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"abc", 0},
+        {"12abc", 12},
+        {"  \t42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"007", 7},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"-99999999999999999999999", INT32_MIN},
+    };
+    ASSERT_TRUE(LoadSettings(*settings_, kSettingsName));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SettingsEntry* entry = FindSettingEntry(*settings_, "SE");
+        ASSERT_NE(entry, nullptr);
+        strcpy(entry->value, c.value);
+        EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), c.number);
+        EXPECT_STREQ(entry->value, c.value) << "a value that is there stays as it is";
+    }
+}
+
+TEST_F(SettingsFileTest, FileValuesAndAnEmptyValueTakingTheDefaultInTheModelOnly)
+{
+    ASSERT_TRUE(LoadFixture("values.ini"));
+    const std::string before = File();
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), 12);
+    EXPECT_EQ(GetSettingInt(*settings_, 70, "BGM"), 70);
+    EXPECT_STREQ(FindSettingEntry(*settings_, "BGM")->value, "70");
+    EXPECT_EQ(GetSettingInt(*settings_, 0, "ZOOM"), 1);
+    EXPECT_EQ(File(), before);
+}
+
+TEST_F(SettingsFileTest, KeyInOtherLetterCaseIsAnotherKey)
+{
+    ASSERT_TRUE(LoadFixture("lower_case_key.ini"));
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), 80);
+    EXPECT_TRUE(SetSettingInt(*settings_, 30, "SE"));
+    EXPECT_EQ(File(), "[SETTING]\nse = 10\nSE = 30\n");
+}
+
+TEST_F(SettingsFileTest, LimitsOfTheModel)
+{
+    struct Case {
+        const char* fixture;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"thirty_two_sections.ini", true},
+        {"thirty_three_sections.ini", false},
+        {"thirty_two_keys.ini", true},
+        {"thirty_three_keys.ini", false},
+        {"section_name_255.ini", true},
+        {"section_name_256.ini", false},
+        {"key_255.ini", true},
+        {"key_256.ini", false},
+        {"value_254.ini", true},
+        {"value_255.ini", false},
+        {"section_list_cut.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        settings_ = std::make_unique<SettingsFile>();
+        EXPECT_EQ(LoadFixture(c.fixture), c.loads);
+        EXPECT_EQ(settings_->loaded, c.loads);
+    }
+
+    settings_ = std::make_unique<SettingsFile>();
+    ASSERT_TRUE(LoadFixture("value_254.ini"));
+    EXPECT_EQ(strlen(FindSettingEntry(*settings_, "SE")->value), 254u);
+}
+
+TEST_F(SettingsFileTest, FailedLoadRefusesEverythingAndWritesNothing)
+{
+    ASSERT_FALSE(LoadFixture("thirty_three_sections.ini"));
+    const std::string before = File();
+    EXPECT_FALSE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), 80);
+    EXPECT_EQ(FindSettingEntry(*settings_, "SE"), nullptr);
+    EXPECT_FALSE(WriteSettings(*settings_));
+    EXPECT_EQ(File(), before);
+    EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+}
+
+TEST_F(SettingsFileTest, FileThatCannotBeReadFailsTheLoad)
+{
+    struct Case {
+        const char* what;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"larger than the limit",
+         [] {
+             const int fd = open(kSettingsPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kIniMaxFileBytes + 1)), 0);
+             close(fd);
+         }},
+        {"a folder", [] { ASSERT_EQ(mkdir(kSettingsPath, 0777), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        std::filesystem::remove_all("data", error);
+        ASSERT_EQ(mkdir("data", 0777), 0);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        settings_ = std::make_unique<SettingsFile>();
+        EXPECT_FALSE(LoadSettings(*settings_, kSettingsName));
+    }
+}
+
+TEST_F(SettingsFileTest, SecondLoadIsRefused)
+{
+    ASSERT_TRUE(LoadSettings(*settings_, kSettingsName));
+    EXPECT_FALSE(LoadSettings(*settings_, kSettingsName));
+    EXPECT_TRUE(settings_->loaded);
+}
+
+TEST_F(SettingsFileTest, CrlfFileReads)
+{
+    ASSERT_TRUE(LoadFixture("crlf.ini"));
+    EXPECT_EQ(SectionNamesOf(*settings_), (Names{"SETTING", "OTHER"}));
+    EXPECT_EQ(EntriesOf(settings_->sections[0]), (Names{"SE=40", "BGM=60"}));
+    EXPECT_EQ(EntriesOf(settings_->sections[1]), (Names{"X=y z"}));
+}
+
+TEST_F(SettingsFileTest, OtherSectionsAndKeysSurviveARewrite)
+{
+    ASSERT_TRUE(LoadText("; kept\n[ALPHA]\na = 1\nb = two words\n[SETTING]\nSE = 10\nEXTRA = keep\n"
+                         "[OMEGA]\nz = last\n"));
+    EXPECT_TRUE(SetSettingInt(*settings_, 20, "SE"));
+    EXPECT_EQ(File(), "; kept\n[ALPHA]\na = 1\nb = two words\n[SETTING]\nSE = 20\nEXTRA = keep\n"
+                      "[OMEGA]\nz = last\n");
+
+    const auto reloaded = Reload();
+    EXPECT_EQ(SectionNamesOf(*reloaded), (Names{"ALPHA", "SETTING", "OMEGA"}));
+    EXPECT_EQ(EntriesOf(reloaded->sections[1]), (Names{"SE=20", "EXTRA=keep"}));
+}
+
+TEST_F(SettingsFileTest, NewSectionIsAppendedAtTheEnd)
+{
+    ASSERT_TRUE(LoadText("[OTHER]\nA = 1"));
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_EQ(File(), "[OTHER]\nA = 1\n[SETTING]\nSE = 50\n");
+}
+
+TEST_F(SettingsFileTest, OddLinesReadSensiblyAndTheRewriteKeepsWhatIsNotOurs)
+{
+    ASSERT_TRUE(LoadFixture("odd_lines.ini"));
+    EXPECT_EQ(SectionNamesOf(*settings_), (Names{"SETTING", "EXTRA"}));
+    EXPECT_EQ(EntriesOf(settings_->sections[0]), (Names{"SE=30", "BGM=40", "ZOOM=1"}));
+    EXPECT_EQ(EntriesOf(settings_->sections[1]), (Names{"path=a=b"}));
+
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_EQ(File(),
+              "; written by hand\n"
+              "orphan = before any section\n"
+              "\n"
+              "[SETTING]\n"
+              "SE = 50\n"
+              "BGM = 40\n"
+              "ZOOM = 1\n"
+              "\n"
+              "[]\n"
+              "hidden = 1\n"
+              "[EXTRA]\n"
+              "path = a=b\n");
+}
+
+TEST_F(SettingsFileTest, SectionTextBeyond1023CharactersFailsTheWrite)
+{
+    // Four lines of 255 characters and three line feeds make exactly 1023.
+    struct Case {
+        size_t lastValueLength;
+        bool writes;
+    };
+    const Case cases[] = {{251, true}, {252, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastValueLength);
+        settings_ = std::make_unique<SettingsFile>();
+        // FIRST is spelled without blanks so that its rewrite shows.
+        ASSERT_TRUE(LoadText("[FIRST]\nk=v\n[SETTING]\nSE = 1\n"));
+        ASSERT_EQ(SectionNamesOf(*settings_), (Names{"FIRST", "SETTING"}));
+        SettingsSection& section = settings_->sections[1];
+        const char* keys[] = {"A", "B", "C", "D"};
+        for (int i = 0; i < 4; ++i) {
+            const size_t length = i == 3 ? c.lastValueLength : 251;
+            strcpy(section.entries[i].key, keys[i]);
+            memset(section.entries[i].value, 'v', length);
+            section.entries[i].value[length] = '\0';
+        }
+        section.entryCount = 4;
+
+        EXPECT_EQ(WriteSettings(*settings_), c.writes);
+        // The sections before the failing one are written by then.
+        const std::string file = File();
+        EXPECT_EQ(file.rfind("[FIRST]\nk = v\n[SETTING]\n", 0), 0u) << file;
+        EXPECT_EQ(file.find("SE = 1") == std::string::npos, c.writes) << file;
+        if (c.writes) {
+            EXPECT_EQ(file.size(), std::string("[FIRST]\nk = v\n[SETTING]\n").size() + 1023 + 1);
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, FullSectionOrKeyTooLongIsRefused)
+{
+    ASSERT_TRUE(LoadFixture("thirty_two_keys.ini"));
+    EXPECT_EQ(FindSettingEntry(*settings_, "NEW"), nullptr);
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "NEW"), 80);
+    EXPECT_FALSE(SetSettingInt(*settings_, 5, "NEW"));
+    EXPECT_EQ(GetSettingInt(*settings_, 99, "K31"), 31);
+
+    settings_ = std::make_unique<SettingsFile>();
+    ASSERT_TRUE(LoadFixture("thirty_two_sections.ini"));
+    EXPECT_EQ(FindSettingEntry(*settings_, "SE"), nullptr);
+    EXPECT_EQ(settings_->sectionCount, 32);
+
+    settings_ = std::make_unique<SettingsFile>();
+    ASSERT_TRUE(LoadText(""));
+    const std::string longKey(256, 'K');
+    EXPECT_EQ(FindSettingEntry(*settings_, longKey.c_str()), nullptr);
+    // The section is added all the same; the key is not.
+    ASSERT_EQ(settings_->sectionCount, 1);
+    EXPECT_EQ(settings_->sections[0].entryCount, 0);
+    EXPECT_NE(FindSettingEntry(*settings_, longKey.substr(1).c_str()), nullptr);
+}
+
+TEST_F(SettingsFileTest, FailedFileWriteKeepsTheOldFileAndIsNotReported)
+{
+    ASSERT_TRUE(LoadText("[SETTING]\nSE = 10\n"));
+    const std::string before = File();
+    {
+        FileSizeLimit limit(8);
+        EXPECT_TRUE(SetSettingInt(*settings_, 90, "SE"));
+    }
+    EXPECT_EQ(File(), before);
+    EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+    EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "90") << "the model keeps the new value";
+}

@@ -1,0 +1,170 @@
+// A fresh temporary folder as the current directory for each store test,
+// and small file helpers for looking at what the store left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace store_test {
+
+inline std::optional<std::string> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(out) << path;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out) << path;
+}
+
+inline std::string Fixture(const std::string& name)
+{
+    const std::optional<std::string> bytes =
+        ReadBytes(std::string(FLIPWELL_SOURCE_DIR) + "/tests/data/" + name);
+    EXPECT_TRUE(bytes.has_value()) << "missing fixture " << name;
+    return bytes.value_or(std::string());
+}
+
+// The names in a folder, sorted, so a test can see that no temporary file
+// was left behind.
+inline std::vector<std::string> FolderNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::string CurrentDirectory()
+{
+    return std::filesystem::current_path().string();
+}
+
+// Makes writes past a few bytes of any file fail with EFBIG while alive,
+// the nearest in-process thing to a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// Holds an exclusive flock on a file through an open of its own, as
+// another process would.
+class ForeignLock {
+public:
+    explicit ForeignLock(const std::string& path)
+    {
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~ForeignLock()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+} // namespace store_test
+
+// Each test runs in a fresh folder made with mkdtemp; the old current
+// directory comes back afterwards, since the tests share one process.
+class StoreFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldCwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(oldCwd_, 0);
+        std::string pattern = (std::filesystem::temp_directory_path() / "flipwell-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        if (oldCwd_ >= 0) {
+            EXPECT_EQ(fchdir(oldCwd_), 0);
+            close(oldCwd_);
+        }
+        if (!folder_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(folder_, error);
+        }
+    }
+
+    // Goes down through new folders until the current directory has
+    // exactly the given number of characters.
+    void EnterFolderOfLength(size_t length)
+    {
+        size_t current = store_test::CurrentDirectory().size();
+        ASSERT_GE(length, current + 2);
+        size_t remaining = length - current;
+        while (remaining > 0) {
+            // Each step costs a "/" and a name of at least one character,
+            // so never leave exactly one character for the last step.
+            const size_t step = remaining > 201 ? 101 : remaining;
+            const std::string name(step - 1, 'd');
+            ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
+            ASSERT_EQ(chdir(name.c_str()), 0);
+            remaining -= step;
+        }
+        // A large buffer here, since the point may be a directory too long
+        // for the store's own.
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        ASSERT_EQ(strlen(buffer), length);
+    }
+
+    std::string folder_;
+    int oldCwd_ = -1;
+};
