@@ -229,6 +229,21 @@ int32_t GetIniKeyNames(IniText text, const char* section, char* list, int32_t li
     return keys.Finish();
 }
 
+size_t FindIniSection(IniText text, const char* section)
+{
+    if (section == nullptr) {
+        return text.size;
+    }
+    for (size_t pos = 0; pos < text.size;) {
+        const Line line = ReadLine(text, pos);
+        if (line.kind == LineKind::Header && Equals(line.name, section)) {
+            return pos;
+        }
+        pos = line.next;
+    }
+    return text.size;
+}
+
 int32_t GetIniValue(IniText text, const char* section, const char* key, char* value,
                     int32_t valueSize)
 {

@@ -43,6 +43,13 @@ int32_t GetIniSectionNames(IniText text, char* list, int32_t listSize);
 // empty list.
 int32_t GetIniKeyNames(IniText text, const char* section, char* list, int32_t listSize);
 
+// Where the first header line of the section starts, or text.size when it
+// has none. Nothing before that belongs to the section, so the text from
+// there on gives the same key list and values as the whole text; LoadSettings
+// reads each section that way, which keeps a file with a long stretch of
+// other lines from being scanned again for every key.
+size_t FindIniSection(IniText text, const char* section);
+
 // Copies the value of a key, without the blanks around it, into value and
 // returns its length; a value of valueSize - 1 characters or more is cut to
 // valueSize - 1 and that is the result. A missing key gives "" and 0.

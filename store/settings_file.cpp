@@ -102,10 +102,10 @@ bool LoadSettings(SettingsFile& settings, const char* relativePath)
     if (read == IniReadResult::Failed) {
         return false;
     }
-    const IniText text = file.Text();
+    const IniText whole = file.Text();
 
     char sectionList[kListChars];
-    if (GetIniSectionNames(text, sectionList, kListChars) == kListChars - 2) {
+    if (GetIniSectionNames(whole, sectionList, kListChars) == kListChars - 2) {
         return false;
     }
 
@@ -119,6 +119,8 @@ bool LoadSettings(SettingsFile& settings, const char* relativePath)
         SettingsSection& section = settings.sections[settings.sectionCount];
         CopyName(section.name, name, nameLength);
         section.entryCount = 0;
+        const size_t start = FindIniSection(whole, name);
+        const IniText text{whole.bytes + start, whole.size - start};
 
         char keyList[kListChars];
         if (GetIniKeyNames(text, name, keyList, kListChars) == kListChars - 2) {

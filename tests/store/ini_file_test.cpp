@@ -93,6 +93,18 @@ TEST(IniReadTest, SectionAndKeyListsFollowFileOrderOncePerName)
     EXPECT_EQ(KeyNames(text, "Missing"), Names{});
 }
 
+TEST(IniReadTest, SectionStartGivesTheSameKeysAndValues)
+{
+    const std::string& text = kOddText;
+    const size_t start = FindIniSection(TextOf(text), "First");
+    EXPECT_EQ(text.compare(start, 9, "[ First ]"), 0);
+    EXPECT_EQ(KeyNames(text.substr(start), "First"), KeyNames(text, "First"));
+    EXPECT_EQ(Value(text.substr(start), "First", "c"), "spaced value");
+    EXPECT_EQ(FindIniSection(TextOf(text), "Missing"), text.size());
+    // "[nul\0name]" is no header, so it is not found either.
+    EXPECT_EQ(FindIniSection(TextOf(text), "nul"), text.size());
+}
+
 TEST(IniReadTest, ValuesAreTrimmedAndTheFirstOccurrenceWins)
 {
     const std::string& text = kOddText;
@@ -290,6 +302,21 @@ TEST_F(IniFileTest, SectionWriteCreatesAndRewritesTheFile)
     ASSERT_TRUE(WriteIniSection("f.ini", "SETTING", "SE = 60\nBGM = 70"));
     EXPECT_EQ(ReadBytes("f.ini"), "; mine\n[SETTING]\nSE = 60\nBGM = 70\n[X]\ny = 1\n");
     EXPECT_EQ(FolderNames("."), (Names{"f.ini"}));
+}
+
+TEST_F(IniFileTest, RewriteKeepsThePermissionsOfTheFile)
+{
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(WriteIniSection("new.ini", "SETTING", "SE = 50"));
+    struct stat info;
+    ASSERT_EQ(stat("new.ini", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "a new file gets the usual permissions";
+
+    ASSERT_EQ(chmod("new.ini", 0600), 0);
+    ASSERT_TRUE(WriteIniSection("new.ini", "SETTING", "SE = 60"));
+    ASSERT_EQ(stat("new.ini", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    umask(mask);
 }
 
 TEST_F(IniFileTest, FailedSectionWriteLeavesTheOldFileWhole)
