@@ -1,5 +1,7 @@
 #include "app/input_state.h"
 
+#include <initializer_list>
+
 #include "app/app_state.h"
 #include "app/window_host.h"
 #include "platform/clock.h"
