@@ -118,11 +118,19 @@ bool LockSoundBuffer(SoundBufferHandle handle, uint32_t offset, uint32_t bytes, 
     return false;
   if (bytes == 0 || bytes > buffer->bytes || offset >= buffer->bytes) return false;
   uint8_t* base = buffer->samples->data();
-  uint32_t first = std::min(bytes, buffer->bytes - offset);
-  *part1 = base + offset;
-  *bytes1 = first;
-  *part2 = first < bytes ? base : nullptr;
-  *bytes2 = bytes - first;
+  uint32_t split = fake::FakeAudioState().lockSplitAt;
+  if (split != 0 && split < bytes && offset + bytes <= buffer->bytes) {
+    *part1 = base + offset;
+    *bytes1 = split;
+    *part2 = base + offset + split;
+    *bytes2 = bytes - split;
+  } else {
+    uint32_t first = std::min(bytes, buffer->bytes - offset);
+    *part1 = base + offset;
+    *bytes1 = first;
+    *part2 = first < bytes ? base : nullptr;
+    *bytes2 = bytes - first;
+  }
   buffer->locked = true;
   return true;
 }

@@ -57,6 +57,9 @@ struct FakeAudio {
   bool failDuplicate = false;
   int32_t failDuplicateCall = 0;     // refuse only this duplication, counted like the above
   bool failLock = false;
+  // When set, a lock hands its range out as two parts, the second starting
+  // this many bytes in, as a platform may do; 0 gives one part where it fits.
+  uint32_t lockSplitAt = 0;
   bool failRestore = false;
   bool failStatus = false;
   bool failPlay = false;
