@@ -1,0 +1,606 @@
+// The game played frame by frame on the fake platform by clicks at logical
+// positions: the deal, turns, judgement, the result, and quitting.
+#include "game/game_flow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/window_host.h"
+#include "game/button_list.h"
+#include "game/deck.h"
+#include "game/ranking_board.h"
+#include "game/turn_counter.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
+#include "store/record_file.h"
+#include "tests/game/game_test_fixture.h"
+
+namespace gametest {
+namespace {
+
+constexpr int kCard = 0;
+constexpr int kPair = 1;
+constexpr int kResult = 2;
+constexpr int kMusic = 3;
+
+class GameFlowTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    savedWindow_ = GetWindowHost().window;
+    // A window of the fake's own, so that whatever the platform does with
+    // the owner of the box stays inside the fake.
+    fake::Fake().windows.emplace_back();
+    GetWindowHost().window = reinterpret_cast<platform::WindowHandle>(&fake::Fake().windows.back());
+  }
+  void TearDown() override {
+    GetWindowHost().window = savedWindow_;
+    GameFixture::TearDown();
+  }
+
+  // One turn from GameState::WaitPick: a in frame k, b in frame k + 14 (the
+  // first frame that takes clicks again), then up to the judgement in
+  // m + 44. Returns m.
+  int PlayTurn(int32_t a, int32_t b) {
+    ClickCard(a);
+    Frames(13);
+    const int m = next_;
+    ClickCard(b);
+    Frames(44);
+    return m;
+  }
+  // Takes pairs in table order until `pairsLeft` remain; each turn starts as
+  // soon as clicks are taken.
+  void PlayPairsUntil(int pairsLeft) {
+    while (GetCardTable().cardCount > 2 * pairsLeft) {
+      RunUntilState(GameState::WaitPick);
+      PlayTurn(0, PartnerOf(0));
+    }
+    if (pairsLeft > 0) RunUntilState(GameState::WaitPick);
+  }
+  // The music loops on, and a request while it plays starts nothing new;
+  // stopping it behind the game's back makes the next request show as a play.
+  void StopMusicBehindTheGamesBack() {
+    for (fake::FakeSoundBuffer& buffer : fake::FakeAudioState().buffers) {
+      if (buffer.looping) buffer.playing = false;
+    }
+  }
+  std::vector<bool> FaceDownFlags() const {
+    std::vector<bool> flags;
+    for (int32_t i = 0; i < GetCardTable().cardCount; ++i) {
+      flags.push_back(GetCardTable().cards[i].faceDown);
+    }
+    return flags;
+  }
+  bool RecordFileExists() const {
+    return std::filesystem::exists(workDir_ + "/data/flipwell.sav");
+  }
+  std::vector<int32_t> RecordFileEntries() const {
+    int32_t entries[kRecordEntryCount] = {};
+    EXPECT_TRUE(ReadRecordFile(entries, "data\\flipwell.sav"));
+    return std::vector<int32_t>(entries, entries + kRecordEntryCount);
+  }
+  // The button drawn this frame with the given sheet cell, or null.
+  const SpriteCommand* ButtonDrawn(int32_t sheetY) const {
+    for (const SpriteCommand& s : Drawn()) {
+      if (s.texture == 2 && s.source.top == sheetY) return &s;
+    }
+    return nullptr;
+  }
+  std::vector<float> DigitXsAt(float top) const {
+    std::vector<float> xs;
+    for (const SpriteCommand& s : DrawnWith(1)) {
+      if (s.y == top && s.colour == 0xFFDDDDDDu) xs.push_back(s.x);
+    }
+    return xs;
+  }
+  std::vector<int> SoundsFrom(int slot, int firstFrame) const {
+    std::vector<int> frames;
+    for (int frame : FramesOfSound(slot)) {
+      if (frame >= firstFrame) frames.push_back(frame);
+    }
+    return frames;
+  }
+
+  platform::WindowHandle savedWindow_ = nullptr;
+};
+
+TEST_F(GameFlowTest, TitleShowsBoardStartButtonAndMusicUntilStartIsPressed) {
+  GetGameFlow().state = GameState::EnterTitle;
+  Frame();
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
+  ASSERT_NE(ButtonDrawn(0), nullptr);
+  EXPECT_EQ(ButtonDrawn(0)->x, 256.0f);
+  EXPECT_TRUE(DrawnAt(3, 64.0f, 16.0f));
+  EXPECT_TRUE(DrawnWith(4).empty());
+  Frames(30);
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+
+  const int click = next_;
+  ClickFrame(300, 430);
+  Frames(6);
+  EXPECT_EQ(LastFrame(), click + 6);
+  // The action ran in the sixth frame after the click, after the board was drawn.
+  EXPECT_TRUE(DrawnAt(3, 64.0f, 16.0f));
+  EXPECT_EQ(GetGameFlow().state, GameState::EnterGame);
+  Frame();
+  EXPECT_FALSE(DrawnAt(3, 64.0f, 16.0f));
+  EXPECT_EQ(ButtonDrawn(0), nullptr);
+  ASSERT_NE(ButtonDrawn(32), nullptr);
+  EXPECT_EQ(ButtonDrawn(32)->x, 32.0f);
+  EXPECT_EQ(ButtonDrawn(32)->colour, 0xFF888888u);
+  EXPECT_EQ(GetGameFlow().state, GameState::StartDeal);
+}
+
+TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
+  const int s = StartGame();
+  for (int f = s; f <= s + 156; ++f) {
+    SCOPED_TRACE(testing::Message() << "frame s + " << f - s);
+    const int lying = GetCardTable().cardCount;
+    Frame();
+    // Cards lying in their cells, the pile while the deal runs, and a flying
+    // card that never shows in a cell.
+    int inCells = 0;
+    bool pile = false;
+    for (const SpriteCommand& back : BacksDrawn()) {
+      bool isCell = false;
+      for (int cell = 0; cell < 52; ++cell) {
+        if (back.x == CellOf(cell).left && back.y == CellOf(cell).top) {
+          isCell = true;
+          EXPECT_LT(cell, lying);
+        }
+      }
+      if (isCell) ++inCells;
+      if (back.x == 295.0f && back.y == 393.0f) pile = true;
+    }
+    EXPECT_EQ(inCells, lying);
+    EXPECT_EQ(pile, f <= s + 155);
+    EXPECT_EQ(BacksDrawn().size(), static_cast<size_t>(lying + (f <= s + 155 ? 2 : 0)));
+    if (f == s + 154) {
+      EXPECT_EQ(GetCardTable().cardCount, 51);
+    }
+    if (f == s + 155) {
+      EXPECT_EQ(GetCardTable().cardCount, 52);
+      EXPECT_FALSE(GetDeck().dealing);
+    }
+    // The counter appears with its label alone once the deal has ended.
+    EXPECT_EQ(DrawnWith(4).size(), f == s + 156 ? 1u : 0u);
+    EXPECT_TRUE(DigitXsAt(384).empty());
+    ASSERT_NE(ButtonDrawn(32), nullptr);
+    EXPECT_EQ(ButtonDrawn(32)->colour, f == s + 156 ? 0xFFFFFFFFu : 0xFF888888u);
+  }
+  EXPECT_EQ(GetTurnCounter().count, 0);
+  Frame();  // s + 157
+  EXPECT_EQ(GetTurnCounter().count, 1);
+  EXPECT_EQ(DigitXsAt(384), std::vector<float>{448.0f});
+  EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
+
+  // The sound goes with the first, third, ... fifty-first card; card j lands
+  // in frame s + 3j + 2.
+  std::vector<int> expected;
+  for (int j = 0; j < 52; j += 2) expected.push_back(s + 3 * j + 2);
+  EXPECT_EQ(FramesOfSound(kCard), expected);
+}
+
+TEST_F(GameFlowTest, ClicksDuringTheDealAreNeitherTakenNorRemembered) {
+  const int s = StartGame();
+  Frames(20);
+  ClickFrame(28, 41);   // card 0 lies there already
+  Frames(30);
+  ClickFrame(40, 420);  // the dimmed quit button
+  RunUntilState(GameState::WaitPick);
+  ASSERT_EQ(next_, s + 158);
+  Frames(20);
+  EXPECT_EQ(CountFaceUp(), 0);
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_TRUE(fake::Fake().boxes.empty());
+  EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
+}
+
+// A click at k + d after the first card of a turn was clicked in frame k.
+class ClickAfterFirstCardTest : public GameFlowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ClickAfterFirstCardTest, SecondCardIsTakenFromFourteenFramesOn) {
+  const int d = GetParam();
+  DealToFirstPick();
+  const int k = next_;
+  ClickCard(0);
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kCard});
+  Frames(d - 1);
+  ASSERT_EQ(next_, k + d);
+  ClickCard(MismatchFor(0));
+  Frames(30);
+  const bool taken = d >= 14;
+  EXPECT_EQ(CountFaceUp(), taken ? 2 : 1);
+  EXPECT_EQ(GetGameFlow().state, taken ? GameState::Judge : GameState::WaitPick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ClickAfterFirstCardTest, testing::Values(2, 11, 12, 13, 14, 20));
+
+TEST_F(GameFlowTest, MismatchStaysUpThirtyTwoFramesThenTurnsBackTogether) {
+  DealToFirstPick();
+  const int32_t a = 0;
+  const int32_t b = MismatchFor(a);
+  ClickCard(a);
+  Frames(13);
+  const int m = next_;
+  ClickCard(b);
+  Frames(43);  // to m + 43
+  EXPECT_EQ(GetGameFlow().state, GameState::Judge);
+  EXPECT_EQ(CountFaceUp(), 2);
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  Frame();  // m + 44: judged
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kCard});
+  EXPECT_EQ(GetCardTable().flipCount, 2);
+  Frames(10);  // to m + 54
+  EXPECT_EQ(GetCardTable().flipCount, 2);
+  Frame();  // m + 55
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_EQ(CountFaceUp(), 0);
+  EXPECT_EQ(GetTurnCounter().count, 1);
+  Frame();  // m + 56
+  EXPECT_EQ(GetTurnCounter().count, 2);
+  EXPECT_EQ(GetCardTable().cardCount, 52);
+  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + 44}));
+}
+
+TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
+  DealToFirstPick();
+  const int32_t b = PartnerOf(0);
+  const TableCard first = GetCardTable().cards[0];
+  const TableCard second = GetCardTable().cards[b];
+  ClickCard(0);
+  Frames(13);
+  const int m = next_;
+  ClickCard(b);
+  Frames(43);
+  EXPECT_EQ(GetCardTable().cardCount, 52);
+  EXPECT_EQ(DrawnWith(0).size() - BacksDrawn().size(), 2u);  // both faces up
+  Frame();  // m + 44
+  ASSERT_EQ(LastFrame(), m + 44);
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
+  EXPECT_EQ(GetCardTable().cardCount, 50);
+  EXPECT_EQ(BacksDrawn().size(), 50u);
+  EXPECT_EQ(DrawnWith(0).size(), 50u);
+  EXPECT_FALSE(DrawnAt(0, static_cast<float>(first.x - 25), static_cast<float>(first.y - 37)));
+  EXPECT_FALSE(DrawnAt(0, static_cast<float>(second.x - 25), static_cast<float>(second.y - 37)));
+  EXPECT_EQ(GetTurnCounter().count, 1);
+  Frame();  // m + 45
+  EXPECT_EQ(GetTurnCounter().count, 2);
+  Frame();
+  EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
+
+  // Where the pair lay nothing reacts.
+  ClickFrame(first.x, first.y);
+  Frames(5);
+  ClickFrame(second.x, second.y);
+  Frames(5);
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_EQ(CountFaceUp(), 0);
+  EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
+}
+
+TEST_F(GameFlowTest, ClicksOnFaceUpCardsAndDuringFlipsAndThePauseAreDropped) {
+  DealToFirstPick();
+  const int32_t b = MismatchFor(0);
+  const int32_t other = MismatchFor(b) == 0 ? PartnerOf(0) : MismatchFor(b);
+  ClickCard(0);
+  Frames(4);
+  ClickCard(b);  // during the flip
+  Frames(10);
+  EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
+  EXPECT_EQ(CountFaceUp(), 1);
+  ClickCard(0);  // face up already
+  Frames(3);
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
+
+  const int m = next_;
+  ClickCard(b);
+  Frames(20);
+  ClickCard(other);  // during the judgement pause
+  RunUntilState(GameState::WaitPick);
+  Frames(20);
+  EXPECT_EQ(CountFaceUp(), 0);
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + 44}));
+}
+
+TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
+  DealToFirstPick();
+  PlayPairsUntil(1);
+  const int m = PlayTurn(0, 1);
+  const int e = m + 44;
+  ASSERT_EQ(LastFrame(), e);
+  EXPECT_EQ(GetCardTable().cardCount, 0);
+  EXPECT_EQ(GetGameFlow().state, GameState::Record);
+  EXPECT_FALSE(RecordFileExists());
+
+  Frame();  // e + 1
+  EXPECT_EQ(GetTurnCounter().count, 26);
+  EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{26, 0, 0, 0, 0}));
+  EXPECT_EQ(GetRankingBoard().newest, 0);
+  ASSERT_NE(ButtonDrawn(32), nullptr);
+  EXPECT_EQ(ButtonDrawn(32)->colour, 0xFF888888u);
+
+  Frames(63);  // to e + 64
+  EXPECT_EQ(ButtonDrawn(64), nullptr);
+  EXPECT_EQ(DigitXsAt(384), (std::vector<float>{448.0f, 416.0f}));
+  EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
+
+  Frame();  // e + 65
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kResult});
+  EXPECT_EQ(GetGameFlow().state, GameState::Result);
+  ASSERT_NE(ButtonDrawn(64), nullptr);
+  EXPECT_EQ(ButtonDrawn(64)->x, 256.0f);
+  EXPECT_EQ(ButtonDrawn(32), nullptr);
+  // 26 has two digits: the field starts at 196, so the units lie at 260.
+  EXPECT_EQ(DigitXsAt(224), (std::vector<float>{260.0f, 228.0f}));
+  EXPECT_TRUE(DrawnAt(4, 292.0f, 224.0f));
+  EXPECT_TRUE(BacksDrawn().empty());
+
+  // Finish returns to the title, whose board shows the new entry blinking.
+  StopMusicBehindTheGamesBack();
+  const int click = next_;
+  ClickFrame(300, 430);
+  Frames(6);
+  EXPECT_EQ(GetGameFlow().state, GameState::EnterTitle);
+  Frame();
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
+  EXPECT_EQ(LastFrame(), click + 7);
+  EXPECT_TRUE(DrawnWith(4).empty());
+  std::string row0;
+  for (int f = 0; f < 16; ++f) {
+    Frame();
+    row0 += DrawnAt(3, 32.0f, 64.0f) ? '#' : '.';
+  }
+  EXPECT_EQ(std::count(row0.begin(), row0.end(), '.'), 8);
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+}
+
+TEST_F(GameFlowTest, ResultCounterIsCentredForOneTwoAndThreeDigits) {
+  struct Case {
+    int32_t count;
+    int32_t x;
+  };
+  const Case cases[] = {{9, 180}, {42, 196}, {999, 212}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    TurnCounter& counter = GetTurnCounter();
+    counter = TurnCounter{};
+    counter.count = c.count;
+    counter.visible = true;
+    GetGameFlow().state = GameState::ResultDelay;
+    GetGameFlow().frameCounter = 62;
+    Frame();
+    EXPECT_EQ(counter.y, 384);
+    Frame();
+    EXPECT_EQ(counter.x, c.x);
+    EXPECT_EQ(counter.y, 224);
+    EXPECT_EQ(DigitXsAt(224).front(), static_cast<float>(c.x + 64));
+    EXPECT_TRUE(DrawnAt(4, static_cast<float>(c.x + 96), 224.0f));
+  }
+}
+
+TEST_F(GameFlowTest, CounterStopsAtNineHundredNinetyNineAndEntersIt) {
+  DealToFirstPick();
+  GetTurnCounter().count = 998;
+  PlayTurn(0, MismatchFor(0));
+  RunUntilState(GameState::WaitPick);
+  EXPECT_EQ(GetTurnCounter().count, 999);
+  PlayTurn(0, MismatchFor(0));
+  RunUntilState(GameState::WaitPick);
+  EXPECT_EQ(GetTurnCounter().count, 999);
+  EXPECT_EQ(DigitXsAt(384), (std::vector<float>{448.0f, 416.0f, 384.0f}));
+  PlayPairsUntil(0);
+  RunUntilState(GameState::Result);
+  EXPECT_EQ(GetTurnCounter().count, 999);
+  EXPECT_EQ(GetRankingBoard().entries[0], 999);
+  EXPECT_EQ(RecordFileEntries()[0], 999);
+}
+
+TEST_F(GameFlowTest, FailedSaveFailsTheFrameBeforeAnythingIsDrawn) {
+  std::ofstream(workDir_ + "/data") << "a file where the folder should be";
+  DealToFirstPick();
+  PlayPairsUntil(0);
+  RunUntilState(GameState::Record);
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(Drawn().empty());
+  EXPECT_EQ(GetGameFlow().state, GameState::Record);
+  // The ranking in memory holds the result all the same.
+  EXPECT_EQ(GetRankingBoard().entries[0], 26);
+}
+
+// Quitting: the box, and what OK and Cancel do in the states where the quit
+// button can be pressed.
+
+TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
+  DealToFirstPick();
+  ClickCard(0);
+  Frames(13);
+  fake::Fake().boxAnswers.push_back(IDOK);
+  StopMusicBehindTheGamesBack();
+  const int click = next_;
+  ClickQuitButton();
+  Frames(5);
+  EXPECT_TRUE(fake::Fake().boxes.empty());
+  Frame();  // click + 6
+  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
+  const fake::MessageBoxRecord& box = fake::Fake().boxes[0];
+  EXPECT_EQ(box.caption, "中断");
+  EXPECT_EQ(box.text, "ゲームを中断してタイトルに戻りますか？");
+  EXPECT_EQ(box.type, MB_OKCANCEL);
+  EXPECT_EQ(box.owner, GetWindowHost().window);
+  EXPECT_EQ(BacksDrawn().size(), 51u);  // the rest of the frame is drawn as before
+
+  Frame();  // click + 7
+  EXPECT_EQ(LastFrame(), click + 7);
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
+  EXPECT_EQ(GetCardTable().cardCount, 0);
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_TRUE(DrawnWith(0).empty());
+  EXPECT_TRUE(DrawnWith(4).empty());
+  EXPECT_NE(ButtonDrawn(0), nullptr);
+  EXPECT_TRUE(DrawnAt(3, 64.0f, 16.0f));
+  Frames(100);
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+  EXPECT_EQ(GetRankingBoard().used, 0);
+  EXPECT_EQ(GetRankingBoard().newest, -1);
+  EXPECT_FALSE(RecordFileExists());
+  EXPECT_EQ(SoundsFrom(kCard, click), std::vector<int>{});
+}
+
+TEST_F(GameFlowTest, QuitConfirmedDuringThePauseDropsTheComparison) {
+  DealToFirstPick();
+  const int32_t b = PartnerOf(0);
+  ClickCard(0);
+  Frames(13);
+  const int m = next_;
+  ClickCard(b);
+  Frames(19);
+  fake::Fake().boxAnswers.push_back(IDOK);
+  ClickQuitButton();  // m + 20
+  Frames(6);          // the box in m + 26
+  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
+  Frames(40);
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+  EXPECT_TRUE(SoundsFrom(kPair, 0).empty());
+  EXPECT_EQ(SoundsFrom(kCard, m), std::vector<int>{m});
+  EXPECT_EQ(GetRankingBoard().used, 0);
+}
+
+TEST_F(GameFlowTest, QuitCancelledLeavesStateCardsAndPauseAsTheyWere) {
+  DealToFirstPick();
+  const int32_t b = PartnerOf(0);
+  ClickCard(0);
+  Frames(13);
+  const int m = next_;
+  ClickCard(b);
+  Frames(19);
+  fake::Fake().boxAnswers.push_back(IDCANCEL);
+  ClickQuitButton();  // m + 20
+  Frames(5);
+  const std::vector<bool> before = FaceDownFlags();
+  const int32_t counterBefore = GetGameFlow().frameCounter;
+  Frame();  // m + 26: the box
+  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
+  EXPECT_EQ(GetGameFlow().state, GameState::Judge);
+  EXPECT_EQ(GetGameFlow().frameCounter, counterBefore + 1);
+  EXPECT_EQ(FaceDownFlags(), before);
+  Frames(17);  // to m + 43
+  EXPECT_EQ(GetCardTable().cardCount, 52);
+  Frame();  // m + 44
+  ASSERT_EQ(LastFrame(), m + 44);
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
+  EXPECT_EQ(GetCardTable().cardCount, 50);
+  Frame();
+  EXPECT_EQ(GetTurnCounter().count, 2);
+}
+
+// The quit press begins in frame e, as the last pair is judged, and its box
+// opens in e + 6, after the result was saved in e + 1.
+class LateQuitTest : public GameFlowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
+  const int answer = GetParam();
+  DealToFirstPick();
+  PlayPairsUntil(1);
+  ClickCard(0);
+  Frames(13);
+  const int m = next_;
+  ClickCard(1);
+  Frames(43);
+  const int e = next_;
+  ASSERT_EQ(e, m + 44);
+  fake::Fake().boxAnswers.push_back(answer);
+  StopMusicBehindTheGamesBack();
+  ClickQuitButton();  // frame e
+  EXPECT_EQ(GetCardTable().cardCount, 0);
+  Frame();  // e + 1
+  EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{26, 0, 0, 0, 0}));
+  Frames(4);
+  EXPECT_TRUE(fake::Fake().boxes.empty());
+  Frame();  // e + 6
+  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
+  EXPECT_EQ(GetRankingBoard().entries[0], 26);
+
+  Frames(80);
+  if (answer == IDOK) {
+    EXPECT_EQ(GetGameFlow().state, GameState::Title);
+    EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
+    EXPECT_EQ(SoundsFrom(kMusic, e), std::vector<int>{e + 7});
+  } else {
+    EXPECT_EQ(GetGameFlow().state, GameState::Result);
+    EXPECT_EQ(SoundsFrom(kResult, 0), std::vector<int>{e + 65});
+  }
+  EXPECT_EQ(GetRankingBoard().entries[0], 26);
+  EXPECT_EQ(GetRankingBoard().newest, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateQuitTest, testing::Values(IDOK, IDCANCEL));
+
+// A whole game with a fixed seed, read from the deal's diagnostic lines and
+// played with a few misses, then a second game that misses the full board.
+TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
+  std::srand(20240607);
+  DealToFirstPick();
+
+  // The deal's lines name the cards in the order they were laid, cell by cell.
+  const auto& lines = fake::Fake().debugLines;
+  ASSERT_EQ(lines.size(), 52u);
+  std::map<int, std::vector<int32_t>> cellsOfRank;
+  for (int32_t cell = 0; cell < 52; ++cell) {
+    const std::string& line = lines[cell];
+    const TableCard& card = GetCardTable().cards[cell];
+    EXPECT_EQ(line[0], "HSDC"[card.suit]) << cell;
+    const int rank = std::stoi(line.substr(2)) - 1;
+    EXPECT_EQ(rank, card.rank) << cell;
+    cellsOfRank[rank].push_back(cell);
+  }
+  for (const auto& [rank, cells] : cellsOfRank) EXPECT_EQ(cells.size(), 4u) << rank;
+
+  // Three misses first, then every pair in turn.
+  for (int miss = 0; miss < 3; ++miss) {
+    RunUntilState(GameState::WaitPick);
+    PlayTurn(miss, MismatchFor(miss));
+  }
+  PlayPairsUntil(0);
+  RunUntilState(GameState::Result);
+  EXPECT_EQ(GetTurnCounter().count, 29);
+  EXPECT_EQ(SoundsFrom(kPair, 0).size(), 26u);
+  EXPECT_EQ(SoundsFrom(kResult, 0).size(), 1u);
+  EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{29, 0, 0, 0, 0}));
+  StopMusicBehindTheGamesBack();
+  ClickFrame(300, 430);
+  RunUntilState(GameState::Title);
+
+  // The second game does not make a full board of better results.
+  RankingBoard& board = GetRankingBoard();
+  const int32_t better[] = {10, 11, 12, 13, 14};
+  std::copy(std::begin(better), std::end(better), board.entries);
+  board.used = 5;
+  Frames(3);
+  ClickFrame(300, 430);
+  RunUntilState(GameState::WaitPick);
+  EXPECT_EQ(GetTurnCounter().count, 1);
+  EXPECT_EQ(GetCardTable().cardCount, 52);
+  PlayPairsUntil(0);
+  RunUntilState(GameState::Result);
+  EXPECT_EQ(GetTurnCounter().count, 26);
+  EXPECT_EQ(board.newest, -1);
+  EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{10, 11, 12, 13, 14}));
+  StopMusicBehindTheGamesBack();
+  ClickFrame(300, 430);
+  RunUntilState(GameState::Title);
+  for (int f = 0; f < 16; ++f) {
+    Frame();
+    for (int row = 0; row < 5; ++row) EXPECT_TRUE(DrawnAt(3, 32.0f, 64.0f + 48.0f * row));
+  }
+  EXPECT_EQ(SoundsFrom(kMusic, 0).size(), 3u);
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,276 @@
+#include "tests/game/game_test_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "app/app_state.h"
+#include "app/input_state.h"
+#include "game/button_list.h"
+#include "game/deck.h"
+#include "game/ranking_board.h"
+#include "game/turn_counter.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/resources.h"
+#include "sound/sound_table.h"
+
+namespace gametest {
+
+namespace {
+
+// The four sounds, as 8-bit mono waves whose sample sizes are those of the
+// program's own, so that a play tells its slot by its buffer size whether or
+// not the real sounds are built in.
+struct TestWave {
+  int32_t resourceId;
+  uint32_t sampleBytes;
+};
+constexpr TestWave kTestWaves[] = {{300, 26230}, {301, 46510}, {303, 10341}, {304, 1080450}};
+
+void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::vector<uint8_t> MakeWave(uint32_t sampleBytes) {
+  std::vector<uint8_t> wave;
+  const uint32_t padded = sampleBytes + (sampleBytes & 1u);
+  wave.insert(wave.end(), {'R', 'I', 'F', 'F'});
+  PutLittleEndian(wave, 4 + 8 + 16 + 8 + padded, 4);
+  wave.insert(wave.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLittleEndian(wave, 16, 4);
+  PutLittleEndian(wave, 1, 2);      // PCM
+  PutLittleEndian(wave, 1, 2);      // mono
+  PutLittleEndian(wave, 22050, 4);  // samples per second
+  PutLittleEndian(wave, 22050, 4);  // bytes per second
+  PutLittleEndian(wave, 1, 2);      // block alignment
+  PutLittleEndian(wave, 8, 2);      // bits per sample
+  wave.insert(wave.end(), {'d', 'a', 't', 'a'});
+  PutLittleEndian(wave, sampleBytes, 4);
+  wave.resize(wave.size() + padded, 0x80);
+  return wave;
+}
+
+int SlotOfBytes(int32_t bytes) {
+  for (int slot = 0; slot < 4; ++slot) {
+    if (static_cast<uint32_t>(bytes) == kTestWaves[slot].sampleBytes) return slot;
+  }
+  return kNoSlot;
+}
+
+bool IsShadowOf(const SpriteCommand& shadow, const SpriteCommand& sprite) {
+  return shadow.colour == 0xFF000000u && shadow.x == sprite.x + 2.0f &&
+         shadow.y == sprite.y + 2.0f && shadow.layer == sprite.layer &&
+         shadow.texture == sprite.texture && shadow.source.left == sprite.source.left &&
+         shadow.source.top == sprite.source.top && shadow.source.right == sprite.source.right &&
+         shadow.source.bottom == sprite.source.bottom && shadow.scaleX == sprite.scaleX &&
+         shadow.scaleY == sprite.scaleY && shadow.rotation == sprite.rotation;
+}
+
+}  // namespace
+
+CellPosition CellOf(int cell) {
+  const int x = 28 + 53 * (cell % 12);
+  const int y = 41 + 78 * (cell / 12);
+  return {static_cast<float>(x - 25), static_cast<float>(y - 37)};
+}
+
+void GameFixture::SetUp() {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  oldDir_ = cwd;
+  char pattern[] = "/tmp/flipwell-game-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  workDir_ = pattern;
+  ASSERT_EQ(chdir(workDir_.c_str()), 0);
+
+  fake::ResetFake();
+  GetCardTable() = CardTable{};
+  GetDeck() = Deck{};
+  GetButtonList() = ButtonList{};
+  GetTurnCounter() = TurnCounter{};
+  GetRankingBoard() = RankingBoard{};
+  GetGameFlow() = GameFlow{};
+  GetMouseState() = MouseState{};
+  GetAppState().scaleX = 1.0;
+  GetAppState().scaleY = 1.0;
+  GetSpriteQueue().count = 0;
+
+  SoundTable& sounds = GetSoundTable();
+  ReleaseSounds(sounds);
+  fake::ResetFakeAudio();
+  for (const TestWave& wave : kTestWaves) {
+    fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave),
+                                    wave.resourceId}] = MakeWave(wave.sampleBytes);
+  }
+  ASSERT_TRUE(OpenSoundDevice(sounds));
+  ASSERT_TRUE(LoadSoundSlot(sounds, 0, 300, false));
+  ASSERT_TRUE(LoadSoundSlot(sounds, 1, 301, false));
+  ASSERT_TRUE(LoadSoundSlot(sounds, 2, 303, false));
+  ASSERT_TRUE(LoadSoundSlot(sounds, 3, 304, true));
+  playsSeen_ = fake::FakeAudioState().plays.size();
+}
+
+void GameFixture::TearDown() {
+  ReleaseSounds(GetSoundTable());
+  GetSpriteQueue().count = 0;
+  if (!oldDir_.empty()) {
+    EXPECT_EQ(chdir(oldDir_.c_str()), 0);
+  }
+  if (!workDir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(workDir_, ignored);
+  }
+}
+
+void GameFixture::CaptureSprites() {
+  SpriteQueue& queue = GetSpriteQueue();
+  drawn_.clear();
+  // DrawShadowedSprite queues a shadow and then its sprite, so the queue
+  // holds pairs; a broken pair is a drawing fault in itself.
+  EXPECT_EQ(queue.count % 2, 0) << "frame " << next_;
+  for (int32_t i = 0; i + 1 < queue.count; i += 2) {
+    EXPECT_TRUE(IsShadowOf(queue.commands[i], queue.commands[i + 1]))
+        << "frame " << next_ << ", command " << i;
+    drawn_.push_back(queue.commands[i + 1]);
+  }
+  queue.count = 0;
+}
+
+void GameFixture::CaptureFrame() {
+  CaptureSprites();
+  frameSounds_.clear();
+  const auto& plays = fake::FakeAudioState().plays;
+  for (; playsSeen_ < plays.size(); ++playsSeen_) {
+    const int slot = SlotOfBytes(plays[playsSeen_].bufferBytes);
+    frameSounds_.push_back(slot);
+    soundLog_.push_back({next_, slot});
+  }
+  // Effects are short: let them end so every buffer is free for the next frame.
+  fake::EndAllSounds();
+  ++next_;
+}
+
+bool GameFixture::Frame() {
+  UpdateMouseEdges(GetMouseState());
+  const bool ok = GameTick();
+  CaptureFrame();
+  return ok;
+}
+
+bool GameFixture::ClickFrame(int32_t x, int32_t y) {
+  MouseButtonState& left = GetMouseState().left;
+  left.down = true;
+  left.x = x;
+  left.y = y;
+  UpdateMouseEdges(GetMouseState());
+  const bool ok = GameTick();
+  CaptureFrame();
+  // The release arrives in this frame's pump.
+  left.down = false;
+  return ok;
+}
+
+void GameFixture::Frames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+void GameFixture::RunUntilState(GameState state, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (GetGameFlow().state == state) return;
+    Frame();
+  }
+  FAIL() << "state " << static_cast<int>(state) << " not reached in " << limit << " frames";
+}
+
+void GameFixture::PressEdgeAt(int32_t x, int32_t y) {
+  MouseButtonState& left = GetMouseState().left;
+  // A release first, so that back-to-back presses each give an edge.
+  left.down = false;
+  UpdateMouseEdges(GetMouseState());
+  left.down = true;
+  left.x = x;
+  left.y = y;
+  UpdateMouseEdges(GetMouseState());
+  left.down = false;
+}
+
+void GameFixture::ClearPressEdge() { UpdateMouseEdges(GetMouseState()); }
+
+std::vector<SpriteCommand> GameFixture::DrawnWith(int32_t texture) const {
+  std::vector<SpriteCommand> found;
+  for (const SpriteCommand& command : drawn_) {
+    if (command.texture == texture) found.push_back(command);
+  }
+  return found;
+}
+
+std::vector<SpriteCommand> GameFixture::BacksDrawn() const {
+  std::vector<SpriteCommand> found;
+  for (const SpriteCommand& command : drawn_) {
+    if (command.texture == 0 && command.source.left == 0 && command.source.top == 375) {
+      found.push_back(command);
+    }
+  }
+  return found;
+}
+
+bool GameFixture::DrawnAt(int32_t texture, float x, float y) const {
+  for (const SpriteCommand& command : drawn_) {
+    if (command.texture == texture && command.x == x && command.y == y) return true;
+  }
+  return false;
+}
+
+std::vector<int> GameFixture::FramesOfSound(int slot) const {
+  std::vector<int> frames;
+  for (const SoundEvent& event : soundLog_) {
+    if (event.slot == slot) frames.push_back(event.frame);
+  }
+  return frames;
+}
+
+int GameFixture::StartGame() {
+  GetGameFlow().state = GameState::EnterTitle;
+  Frame();
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+  ClickFrame(256 + 64, 416 + 16);
+  RunUntilState(GameState::StartDeal, 20);
+  return next_;
+}
+
+void GameFixture::DealToFirstPick() {
+  StartGame();
+  RunUntilState(GameState::WaitPick, 200);
+}
+
+bool GameFixture::ClickCard(int32_t index) {
+  const TableCard& card = GetCardTable().cards[index];
+  return ClickFrame(card.x, card.y);
+}
+
+int32_t GameFixture::PartnerOf(int32_t index) const {
+  const CardTable& table = GetCardTable();
+  for (int32_t i = 0; i < table.cardCount; ++i) {
+    if (i != index && table.cards[i].faceDown && table.cards[i].rank == table.cards[index].rank) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t GameFixture::MismatchFor(int32_t index) const {
+  const CardTable& table = GetCardTable();
+  for (int32_t i = 0; i < table.cardCount; ++i) {
+    if (i != index && table.cards[i].faceDown && table.cards[i].rank != table.cards[index].rank) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void GameFixture::ClickQuitButton() { ClickFrame(32 + 10, 416 + 10); }
+
+}  // namespace gametest
