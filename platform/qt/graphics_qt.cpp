@@ -1,0 +1,354 @@
+// Graphics on Qt: a QImage back buffer painted with one QPainter, presented
+// stretched by the window's game view; textures with a colour key and cached
+// tinted copies; the sprite batch; a font.
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/graphics.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_test_access.h"
+
+namespace qtbackend {
+
+// The back buffer keeps one painter open for its whole life: opening a
+// painter allocates, and a frame must not.
+struct QtRenderDevice {
+  QImage backBuffer;
+  QPainter painter;
+  QtWindow* window = nullptr;
+};
+
+// A texture and its tinted copies. A modulation colour other than white is
+// drawn from a copy of the whole texture multiplied by that colour, made on
+// first use and kept, so a warm frame allocates nothing and the colour is
+// exact.
+struct QtTexture {
+  static constexpr int kMaxTints = 6;
+  struct Tint {
+    uint32_t colour = 0;
+    QImage image;
+    uint64_t lastUse = 0;
+  };
+  QImage image;  // premultiplied ARGB; every texel opaque or transparent black
+  Tint tints[kMaxTints];
+  int tintCount = 0;
+  uint64_t useClock = 0;
+};
+
+struct QtSpriteBatch {
+  QtRenderDevice* device = nullptr;
+};
+
+struct QtFont {
+  QtRenderDevice* device = nullptr;
+  QFont font;
+  int ascent = 0;
+};
+
+namespace {
+
+struct QtGraphicsSystem {
+  int unused = 0;
+};
+
+QtGraphicsSystem& TheGraphicsSystem() {
+  static QtGraphicsSystem* system = new QtGraphicsSystem();
+  return *system;
+}
+
+QtRenderDevice* DeviceOf(platform::RenderDeviceHandle device) {
+  return reinterpret_cast<QtRenderDevice*>(device);
+}
+
+QtTexture* TextureOf(platform::TextureHandle texture) {
+  return reinterpret_cast<QtTexture*>(texture);
+}
+
+uint32_t Modulate(uint32_t channel, uint32_t factor) {
+  // channel × factor / 255, rounded to the nearest value.
+  return (channel * factor + 127) / 255;
+}
+
+void Tint(const QImage& source, uint32_t colour, QImage* target) {
+  if (target->size() != source.size() || target->format() != source.format()) {
+    *target = QImage(source.size(), source.format());
+  }
+  const uint32_t ca = (colour >> 24) & 0xFF;
+  const uint32_t cr = (colour >> 16) & 0xFF;
+  const uint32_t cg = (colour >> 8) & 0xFF;
+  const uint32_t cb = colour & 0xFF;
+  for (int y = 0; y < source.height(); ++y) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
+    for (int x = 0; x < source.width(); ++x) {
+      const QRgb texel = qUnpremultiply(in[x]);
+      out[x] = qPremultiply(qRgba(static_cast<int>(Modulate(qRed(texel), cr)),
+                                  static_cast<int>(Modulate(qGreen(texel), cg)),
+                                  static_cast<int>(Modulate(qBlue(texel), cb)),
+                                  static_cast<int>(Modulate(qAlpha(texel), ca))));
+    }
+  }
+}
+
+const QImage& TintedImage(QtTexture* texture, uint32_t colour) {
+  ++texture->useClock;
+  for (int i = 0; i < texture->tintCount; ++i) {
+    QtTexture::Tint& tint = texture->tints[i];
+    if (tint.colour == colour) {
+      tint.lastUse = texture->useClock;
+      return tint.image;
+    }
+  }
+  // A new colour takes a free place or that of the least recently used one.
+  int slot = texture->tintCount;
+  if (slot < QtTexture::kMaxTints) {
+    ++texture->tintCount;
+  } else {
+    slot = 0;
+    for (int i = 1; i < QtTexture::kMaxTints; ++i) {
+      if (texture->tints[i].lastUse < texture->tints[slot].lastUse) slot = i;
+    }
+  }
+  QtTexture::Tint& tint = texture->tints[slot];
+  tint.colour = colour;
+  tint.lastUse = texture->useClock;
+  Tint(texture->image, colour, &tint.image);
+  return tint.image;
+}
+
+}  // namespace
+
+const QImage* PresentedImage(const QtWindow* window) {
+  return window->presenter != nullptr ? &window->presenter->backBuffer : nullptr;
+}
+
+void DetachPresenter(QtWindow* window) {
+  if (window->presenter != nullptr) window->presenter->window = nullptr;
+  window->presenter = nullptr;
+  window->presented = false;
+}
+
+}  // namespace qtbackend
+
+namespace platform {
+
+using qtbackend::DeviceOf;
+using qtbackend::QtRenderDevice;
+using qtbackend::QtTexture;
+using qtbackend::TextureOf;
+
+GraphicsSystemHandle OpenGraphicsSystem() {
+  // Fonts and the screen need the application; painting into images does not.
+  if (qtbackend::EnsureApplication() == nullptr) return nullptr;
+  return reinterpret_cast<GraphicsSystemHandle>(&qtbackend::TheGraphicsSystem());
+}
+
+void ReleaseGraphicsSystem(GraphicsSystemHandle /*system*/) {
+  // The system is the back end's own and lives as long as the process.
+}
+
+RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle window,
+                                      int32_t* targetWidth, int32_t* targetHeight) {
+  qtbackend::QtWindow* owner = qtbackend::FindWindow(window);
+  if (system == nullptr || owner == nullptr) return nullptr;
+  auto* device = new QtRenderDevice();
+  device->backBuffer = QImage(owner->clientWidth, owner->clientHeight, QImage::Format_ARGB32_Premultiplied);
+  if (device->backBuffer.isNull()) {
+    delete device;
+    return nullptr;
+  }
+  device->backBuffer.fill(Qt::black);
+  device->painter.begin(&device->backBuffer);
+  device->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  device->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // A window shows the frames of its newest device.
+  if (owner->presenter != nullptr) owner->presenter->window = nullptr;
+  owner->presenter = device;
+  owner->presented = false;
+  device->window = owner;
+  if (targetWidth != nullptr) *targetWidth = device->backBuffer.width();
+  if (targetHeight != nullptr) *targetHeight = device->backBuffer.height();
+  return reinterpret_cast<RenderDeviceHandle>(device);
+}
+
+void ReleaseRenderDevice(RenderDeviceHandle handle) {
+  QtRenderDevice* device = DeviceOf(handle);
+  if (device == nullptr) return;
+  device->painter.end();
+  if (device->window != nullptr) {
+    qtbackend::QtWindow* window = device->window;
+    qtbackend::DetachPresenter(window);
+    window->view->update();
+  }
+  delete device;
+}
+
+void ClearTarget(RenderDeviceHandle handle, uint32_t argb) {
+  QtRenderDevice* device = DeviceOf(handle);
+  if (device == nullptr) return;
+  QPainter& painter = device->painter;
+  const QTransform transform = painter.transform();
+  painter.resetTransform();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(device->backBuffer.rect(), QColor::fromRgba(argb));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setTransform(transform);
+}
+
+int32_t BeginScene(RenderDeviceHandle handle) {
+  return DeviceOf(handle) != nullptr ? 0 : -1;
+}
+
+void EndScene(RenderDeviceHandle /*handle*/) {
+  // The painter draws at once; there is nothing to finish.
+}
+
+void PresentTarget(RenderDeviceHandle handle) {
+  QtRenderDevice* device = DeviceOf(handle);
+  if (device == nullptr || device->window == nullptr) return;
+  device->window->presented = true;
+  // Painted now rather than at Qt's next turn, so the frame reaches the
+  // screen before the frame loop goes on.
+  qtbackend::GameView* view = device->window->view;
+  if (view->isVisible()) view->repaint();
+}
+
+TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
+                                     uint32_t colourKey) {
+  if (device == nullptr || bytes == nullptr || size == 0 || size > 0x7FFFFFFF) return nullptr;
+  QImage decoded = QImage::fromData(bytes, static_cast<int>(size));
+  if (decoded.isNull()) return nullptr;
+  decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+  // Exactly the key becomes transparent black; everything else is opaque.
+  // With only those two alphas the straight and premultiplied forms agree.
+  for (int y = 0; y < decoded.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(decoded.scanLine(y));
+    for (int x = 0; x < decoded.width(); ++x) {
+      line[x] = line[x] == colourKey ? 0x00000000u : (line[x] | 0xFF000000u);
+    }
+  }
+  auto* texture = new QtTexture();
+  texture->image = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return reinterpret_cast<TextureHandle>(texture);
+}
+
+bool GetTextureSize(TextureHandle handle, int32_t* width, int32_t* height) {
+  QtTexture* texture = TextureOf(handle);
+  if (texture == nullptr || width == nullptr || height == nullptr) return false;
+  *width = texture->image.width();
+  *height = texture->image.height();
+  return true;
+}
+
+void ReleaseTexture(TextureHandle handle) {
+  delete TextureOf(handle);
+}
+
+SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device) {
+  if (device == nullptr) return nullptr;
+  auto* batch = new qtbackend::QtSpriteBatch();
+  batch->device = DeviceOf(device);
+  return reinterpret_cast<SpriteBatchHandle>(batch);
+}
+
+void ReleaseSpriteBatch(SpriteBatchHandle batch) {
+  delete reinterpret_cast<qtbackend::QtSpriteBatch*>(batch);
+}
+
+void BeginSpriteBatch(SpriteBatchHandle handle) {
+  auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
+  if (batch == nullptr) return;
+  QPainter& painter = batch->device->painter;
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.resetTransform();
+}
+
+void SetSpriteTransform(SpriteBatchHandle handle, const Matrix4& transform) {
+  auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
+  if (batch == nullptr) return;
+  // Row vectors: x' = x·m00 + y·m10 + m30, y' = x·m01 + y·m11 + m31, which
+  // is QTransform's own layout.
+  const auto& m = transform.m;
+  batch->device->painter.setTransform(QTransform(m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]));
+}
+
+void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rect& source,
+                uint32_t colour) {
+  auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
+  QtTexture* texture = TextureOf(textureHandle);
+  if (batch == nullptr || texture == nullptr) return;
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  if (width <= 0 || height <= 0) return;
+  const QImage& image = colour == 0xFFFFFFFFu ? texture->image : qtbackend::TintedImage(texture, colour);
+  batch->device->painter.drawImage(QPointF(0.0, 0.0), image,
+                                   QRectF(source.left, source.top, width, height));
+}
+
+void EndSpriteBatch(SpriteBatchHandle handle) {
+  auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
+  if (batch == nullptr) return;
+  batch->device->painter.resetTransform();
+}
+
+FontHandle CreateTextFont(RenderDeviceHandle device, int32_t height, int32_t weight) {
+  if (device == nullptr) return nullptr;
+  qtbackend::EnsureApplication();
+  auto* font = new qtbackend::QtFont();
+  font->device = DeviceOf(device);
+  font->font = QApplication::font();
+  font->font.setPixelSize(std::max(1, height));
+  // Both speak the same 100-to-900 weight scale; 0 asks for the normal one.
+  font->font.setWeight(weight <= 0 ? QFont::Normal : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+  font->ascent = QFontMetrics(font->font).ascent();
+  return reinterpret_cast<FontHandle>(font);
+}
+
+void ReleaseTextFont(FontHandle font) {
+  delete reinterpret_cast<qtbackend::QtFont*>(font);
+}
+
+void DrawTextLine(FontHandle handle, const char* text, int32_t x, int32_t y, uint32_t colour) {
+  auto* font = reinterpret_cast<qtbackend::QtFont*>(handle);
+  if (font == nullptr || text == nullptr) return;
+  QPainter& painter = font->device->painter;
+  const QTransform transform = painter.transform();
+  painter.resetTransform();
+  painter.setFont(font->font);
+  painter.setPen(QColor::fromRgba(colour));
+  painter.drawText(QPointF(x, y + font->ascent), QString::fromUtf8(text));
+  painter.setTransform(transform);
+}
+
+}  // namespace platform
+
+namespace qttest {
+
+QImage BackBufferImage(platform::RenderDeviceHandle device) {
+  qtbackend::QtRenderDevice* found = qtbackend::DeviceOf(device);
+  // A deep copy: the open painter keeps writing into the buffer itself.
+  return found != nullptr ? found->backBuffer.copy() : QImage();
+}
+
+QImage PresentedClientImage(platform::WindowHandle window) {
+  QWidget* view = ClientWidget(window);
+  return view != nullptr ? view->grab().toImage() : QImage();
+}
+
+QImage TextureImage(platform::TextureHandle texture) {
+  qtbackend::QtTexture* found = qtbackend::TextureOf(texture);
+  return found != nullptr ? found->image.copy() : QImage();
+}
+
+int TintedCopyCount(platform::TextureHandle texture) {
+  qtbackend::QtTexture* found = qtbackend::TextureOf(texture);
+  return found != nullptr ? found->tintCount : 0;
+}
+
+}  // namespace qttest

@@ -1,0 +1,346 @@
+// The Qt back end's core: the QApplication, the message ring and the pump,
+// and the small services that need no window (clock, diagnostics, resources).
+#include "platform/qt/qt_backend.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTranslator>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+#include "res/embedded.h"
+
+namespace qtbackend {
+
+bool MessageRing::Push(const platform::Message& message) {
+  // Pointer movement is coalesced as the desktop platform does: a move
+  // behind another move of the same window only updates its position.
+  if (message.message == WM_MOUSEMOVE && count_ > 0) {
+    platform::Message& last = slots_[(head_ + count_ - 1) % kCapacity];
+    if (last.message == WM_MOUSEMOVE && last.window == message.window) {
+      last = message;
+      return true;
+    }
+  }
+  if (count_ == kCapacity) return false;
+  slots_[(head_ + count_) % kCapacity] = message;
+  ++count_;
+  return true;
+}
+
+bool MessageRing::Pop(platform::Message* message) {
+  if (count_ == 0) return false;
+  *message = slots_[head_];
+  head_ = (head_ + 1) % kCapacity;
+  --count_;
+  return true;
+}
+
+void MessageRing::RemoveWindow(platform::WindowHandle window) {
+  int kept = 0;
+  for (int i = 0; i < count_; ++i) {
+    const platform::Message& message = slots_[(head_ + i) % kCapacity];
+    if (message.window == window) continue;
+    slots_[(head_ + kept) % kCapacity] = message;
+    ++kept;
+  }
+  count_ = kept;
+}
+
+QtPlatform& GetQtPlatform() {
+  static QtPlatform* platform = new QtPlatform();
+  return *platform;
+}
+
+namespace {
+
+// QApplication keeps references to argc and argv for its whole life.
+int gArgc = 1;
+char gProgramName[] = "flipwell";
+char* gArgv[] = {gProgramName, nullptr};
+
+QPixmap TickPixmap(const QColor& colour) {
+  const int side = 16;
+  QPixmap pixmap(side, side);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(colour, 2.0);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  QPainterPath tick;
+  tick.moveTo(3.5, 8.5);
+  tick.lineTo(6.5, 11.5);
+  tick.lineTo(12.5, 4.5);
+  painter.drawPath(tick);
+  return pixmap;
+}
+
+void SetUpApplication(QApplication* application) {
+  QtPlatform& platform = GetQtPlatform();
+  // Our own loop decides when the program ends; closing the last Qt window
+  // (an error box shown before the main window) must not quit the event
+  // loops of later boxes.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  // The program speaks Japanese, so Qt's own texts (the buttons of a message
+  // box) do too, whatever the user's locale.
+  platform.translator = new QTranslator(application);
+  if (platform.translator->load(QStringLiteral("qtbase_ja"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(platform.translator);
+  }
+  // Japanese text falls back to a Japanese face when the default face has no
+  // glyph for it, so kanji take their Japanese forms.
+  QFont font = QApplication::font();
+  const QStringList available = QFontDatabase::families();
+  for (const char* name : {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic", "VL Gothic"}) {
+    const QString family = QString::fromLatin1(name);
+    if (available.contains(family)) {
+      font.setFamilies({font.family(), family});
+      QApplication::setFont(font);
+      break;
+    }
+  }
+  // Menu check marks are drawn as an icon, so icons must show in menus even
+  // where the desktop hides them by default.
+  QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+  QIcon tick;
+  tick.addPixmap(TickPixmap(QApplication::palette().color(QPalette::Text)), QIcon::Normal);
+  tick.addPixmap(TickPixmap(QApplication::palette().color(QPalette::HighlightedText)),
+                 QIcon::Active);
+  tick.addPixmap(TickPixmap(QApplication::palette().color(QPalette::Disabled, QPalette::Text)),
+                 QIcon::Disabled);
+  platform.tickIcon = tick;
+
+  platform.waitTimer = new QTimer(application);
+  platform.waitTimer->setSingleShot(true);
+  platform.waitTimer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(platform.waitTimer, &QTimer::timeout, [] { GetQtPlatform().waitExpired = true; });
+  platform.windows.reserve(8);
+}
+
+// Runs Qt's pending events, delivering deferred deletes too: a hand-written
+// loop gets none of those otherwise.
+void ProcessQtEvents(QEventLoop::ProcessEventsFlags flags) {
+  QCoreApplication::processEvents(flags);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+QApplication* EnsureApplication() {
+  QtPlatform& platform = GetQtPlatform();
+  if (platform.application != nullptr) return platform.application;
+  QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (application == nullptr) application = new QApplication(gArgc, gArgv);
+  platform.application = application;
+  SetUpApplication(application);
+  return application;
+}
+
+QtWindow* FindWindow(platform::WindowHandle window) {
+  if (window == nullptr) return nullptr;
+  QtPlatform& platform = GetQtPlatform();
+  for (QtWindow* live : platform.windows) {
+    if (HandleOf(live) == window) return live;
+  }
+  return nullptr;
+}
+
+platform::WindowHandle HandleOf(QtWindow* window) {
+  return reinterpret_cast<platform::WindowHandle>(window);
+}
+
+bool Post(QtWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  return GetQtPlatform().ring.Push({HandleOf(window), message, wParam, lParam});
+}
+
+intptr_t SendToProcedure(QtWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                         bool* handled) {
+  QtPlatform& platform = GetQtPlatform();
+  if (window == nullptr || window->windowClass->procedure == nullptr) {
+    *handled = false;
+    return 0;
+  }
+  // A handler may itself send a message; keep the outer message's flag.
+  const bool outer = platform.defaultReached;
+  platform.defaultReached = false;
+  const intptr_t result = window->windowClass->procedure(HandleOf(window), message, wParam, lParam);
+  *handled = !platform.defaultReached;
+  platform.defaultReached = outer;
+  return result;
+}
+
+uint32_t VirtualKeyOf(int qtKey) {
+  // Letters, digits and the space bar have the same codes in both.
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
+      qtKey == Qt::Key_Space) {
+    return static_cast<uint32_t>(qtKey);
+  }
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) {
+    return 0x70 + static_cast<uint32_t>(qtKey - Qt::Key_F1);
+  }
+  switch (qtKey) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+
+}  // namespace qtbackend
+
+namespace platform {
+
+using qtbackend::GetQtPlatform;
+
+// Clock.
+
+uint32_t GetMilliseconds() {
+  // Truncated to 32 bits on purpose: callers take unsigned differences, which
+  // stay right across the wrap.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void SetTimerResolution(uint32_t /*milliseconds*/) {
+  // Nothing to do on Linux: the steady clock already counts in nanoseconds
+  // and timed waits are not rounded to a coarse scheduler tick, so there is
+  // no system-wide resolution to raise.
+}
+
+void YieldProcessor() {
+  std::this_thread::yield();
+}
+
+// Diagnostics.
+
+void OutputDebugText(const char* text) {
+  if (text == nullptr) return;
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
+// Resources.
+
+bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size_t* size) {
+  res::ResourceType type = res::ResourceType::Bitmap;
+  switch (kind) {
+    case ResourceKind::Bitmap: type = res::ResourceType::Bitmap; break;
+    case ResourceKind::Wave: type = res::ResourceType::Wave; break;
+    case ResourceKind::Icon: type = res::ResourceType::Icon; break;
+  }
+  res::ByteView view;
+  if (!res::FindEmbedded(type, id, &view)) return false;
+  *data = view.data;
+  *size = view.size;
+  return true;
+}
+
+// The message queue.
+
+bool PeekPlatformMessage(Message* message) {
+  qtbackend::QtPlatform& platform = GetQtPlatform();
+  if (platform.application != nullptr) {
+    qtbackend::ProcessQtEvents(QEventLoop::AllEvents);
+  }
+  if (platform.ring.Pop(message)) return true;
+  if (platform.quitPending) {
+    platform.quitPending = false;
+    *message = Message{nullptr, WM_QUIT, static_cast<uintptr_t>(platform.quitCode), 0};
+    return true;
+  }
+  return false;
+}
+
+bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
+  qtbackend::QtPlatform& platform = GetQtPlatform();
+  auto waiting = [&platform] { return !platform.ring.Empty() || platform.quitPending; };
+  if (waiting()) return true;
+  if (platform.application == nullptr) {
+    // Without Qt nothing can arrive; the wait just lets the time pass.
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMilliseconds));
+    return false;
+  }
+  if (timeoutMilliseconds == 0) {
+    qtbackend::ProcessQtEvents(QEventLoop::AllEvents);
+    return waiting();
+  }
+  // The single-shot timer's event ends the blocking wait at the latest when
+  // the time is up; any Qt event that becomes one of our messages ends it
+  // sooner.
+  platform.waitExpired = false;
+  platform.waitTimer->start(static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+  while (!waiting() && !platform.waitExpired) {
+    qtbackend::ProcessQtEvents(QEventLoop::WaitForMoreEvents);
+  }
+  platform.waitTimer->stop();
+  return waiting();
+}
+
+bool PostPlatformMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  // A message for no window is a message for the thread; one for a window
+  // that is gone is refused.
+  if (window != nullptr && qtbackend::FindWindow(window) == nullptr) return false;
+  return GetQtPlatform().ring.Push({window, message, wParam, lParam});
+}
+
+void PostQuitMessage(int exitCode) {
+  qtbackend::QtPlatform& platform = GetQtPlatform();
+  platform.quitPending = true;
+  platform.quitCode = exitCode;
+}
+
+intptr_t DispatchPlatformMessage(const Message& message) {
+  qtbackend::QtWindow* window = qtbackend::FindWindow(message.window);
+  if (window == nullptr || window->windowClass->procedure == nullptr) return 0;
+  return window->windowClass->procedure(message.window, message.message, message.wParam,
+                                        message.lParam);
+}
+
+intptr_t DefaultWindowProcedure(WindowHandle /*window*/, uint32_t /*message*/, uintptr_t /*wParam*/,
+                                intptr_t /*lParam*/) {
+  // Nothing the program leaves to default processing needs an action here:
+  // in particular an unhandled WM_CLOSE does not destroy the window, which
+  // stays until DestroyPlatformWindow, and sizes and owner-drawn items keep
+  // what they were given.
+  GetQtPlatform().defaultReached = true;
+  return 0;
+}
+
+bool ReadKeyboardState(uint8_t (&keys)[256]) {
+  std::copy(std::begin(GetQtPlatform().keys), std::end(GetQtPlatform().keys), keys);
+  return true;
+}
+
+}  // namespace platform

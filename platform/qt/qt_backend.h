@@ -1,0 +1,217 @@
+// The Qt back end's own state, shared by its source files: the one lazily
+// created QtPlatform, the message ring, the window classes and the windows.
+#pragma once
+#include <QIcon>
+#include <QImage>
+#include <QMenuBar>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/window.h"
+
+class QAction;
+class QApplication;
+class QTranslator;
+
+namespace qtbackend {
+
+struct QtWindow;
+struct QtRenderDevice;
+
+// A fixed-capacity queue of messages: posting never allocates, and a full
+// ring refuses the message as a full queue does on the desktop platform.
+class MessageRing {
+ public:
+  static constexpr int kCapacity = 4096;
+  bool Push(const platform::Message& message);
+  bool Pop(platform::Message* message);
+  bool Empty() const { return count_ == 0; }
+  int Count() const { return count_; }
+  // Drops every message addressed to a window that is going away.
+  void RemoveWindow(platform::WindowHandle window);
+
+ private:
+  platform::Message slots_[kCapacity];
+  int head_ = 0;
+  int count_ = 0;
+};
+
+struct WindowClass {
+  std::string className;
+  platform::WindowProcedureFn procedure = nullptr;
+  int32_t iconId = 0;
+  const platform::MenuDesc* menu = nullptr;
+};
+
+// The game area below the menu bar: the client area of the window. It turns
+// mouse input into messages and paints the presented frame stretched.
+class GameView : public QWidget {
+ public:
+  explicit GameView(QtWindow* owner, QWidget* parent);
+  // The window is going away: its events are no longer turned into messages.
+  void Forget() { owner_ = nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void PointerLeft();
+  QtWindow* owner_;
+};
+
+// The top-level window: closing and keys become messages for the program.
+class MainWidget : public QWidget {
+ public:
+  MainWidget(QtWindow* owner, Qt::WindowFlags flags);
+  void Forget() { owner_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QtWindow* owner_;
+};
+
+// The item at the end of the menu bar that the window procedure measures and
+// paints through WM_MEASUREITEM and WM_DRAWITEM.
+class OwnerDrawnItem : public QWidget {
+ public:
+  OwnerDrawnItem(QtWindow* owner, int32_t itemId, QWidget* parent);
+  void Forget() { owner_ = nullptr; }
+  // The size the window procedure gave in WM_MEASUREITEM.
+  void SetMeasuredSize(const QSize& size) { measured_ = size; }
+  QSize sizeHint() const override { return measured_; }
+  int32_t ItemId() const { return itemId_; }
+  // Whether the window procedure painted the item the last time it was asked.
+  bool LastPaintHandled() const { return lastPaintHandled_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QtWindow* owner_;
+  int32_t itemId_;
+  QSize measured_;
+  QImage buffer_;  // reused between paints; reallocated only when the size changes
+  bool hovered_ = false;
+  bool lastPaintHandled_ = false;
+};
+
+struct MenuItemEntry {
+  int32_t commandId = 0;
+  QAction* action = nullptr;
+  bool checked = false;
+};
+
+// What a MenuHandle points at: the window's menu bar and its items by id.
+struct QtMenu {
+  QtWindow* window = nullptr;
+  QMenuBar* bar = nullptr;
+  std::vector<MenuItemEntry> items;  // filled once, when the menu is built
+};
+
+// What a WindowHandle points at.
+struct QtWindow {
+  const WindowClass* windowClass = nullptr;
+  uint32_t style = 0;
+  MainWidget* widget = nullptr;
+  QMenuBar* menuBar = nullptr;  // null when the class has no menu
+  GameView* view = nullptr;
+  QtMenu menu;
+  OwnerDrawnItem* ownerDrawn = nullptr;
+  // The client (game view) size the window keeps, in pixels.
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
+  // Mouse-leave tracking: asked for by TrackMouseLeave, consumed by one
+  // WM_MOUSELEAVE; and whether the pointer is over the client area.
+  bool leaveTracking = false;
+  bool pointerInside = false;
+  // The render device whose back buffer the view shows, and whether it has
+  // presented a frame yet.
+  QtRenderDevice* presenter = nullptr;
+  bool presented = false;
+};
+
+struct QtPlatform {
+  QApplication* application = nullptr;
+  QTranslator* translator = nullptr;
+
+  static constexpr int kMaxClasses = 8;
+  WindowClass classes[kMaxClasses];
+  int classCount = 0;
+  // A menu bar built from the last registered class's menu, never shown,
+  // measured by AdjustWindowRect before any window of the class exists.
+  QMenuBar* probeMenuBar = nullptr;
+
+  std::vector<QtWindow*> windows;  // live windows, in creation order
+  MessageRing ring;
+  // The quit request is a flag, not a queued message, so it is never lost to
+  // a full ring and arrives after the messages queued before it.
+  bool quitPending = false;
+  int quitCode = 0;
+
+  uint8_t keys[256] = {};  // bit 7 while the key is held, from key events
+
+  QTimer* waitTimer = nullptr;  // bounds WaitPlatformMessage
+  bool waitExpired = false;
+
+  // Set by DefaultWindowProcedure, so a message sent to the procedure can
+  // tell whether any handler took it.
+  bool defaultReached = false;
+
+  QIcon tickIcon;  // the check mark beside a checked menu item
+  QIcon blankIcon;
+};
+
+// The back end's one piece of global state, created on first use and never
+// destroyed.
+QtPlatform& GetQtPlatform();
+// Creates the QApplication on first use (with the Japanese translation of
+// Qt's own texts and a CJK fallback font) and returns it.
+QApplication* EnsureApplication();
+
+// Handles are pointers into our own objects; a stale or foreign one is
+// refused rather than followed.
+QtWindow* FindWindow(platform::WindowHandle window);
+platform::WindowHandle HandleOf(QtWindow* window);
+
+// Queues a message for the pump. False when the ring is full.
+bool Post(QtWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Calls the window procedure at once, as a message sent on the desktop
+// platform is. Sets *handled to whether a handler took it (default
+// processing was not reached).
+intptr_t SendToProcedure(QtWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                         bool* handled);
+
+// The virtual-key code of a Qt key, or 0 when the program has none for it.
+uint32_t VirtualKeyOf(int qtKey);
+
+// Menu bar height for a client of this width, 0 without a menu.
+int MenuBarHeight(const QtWindow* window, int clientWidth);
+// Sizes the window and places the menu bar and game view for its client size.
+void LayOut(QtWindow* window);
+
+// Geometry of the render device's back buffer, for the game view's paint.
+const QImage* PresentedImage(const QtWindow* window);
+// Forgets the window's link to its render device (the device or window is
+// going away).
+void DetachPresenter(QtWindow* window);
+
+}  // namespace qtbackend

@@ -1,0 +1,39 @@
+// What the Qt back end shows its own tests: the widgets behind a window, the
+// back buffer and the presented client area as images, menu actions and
+// texture internals, so tests can send Qt events and read pixels back.
+#pragma once
+#include <QImage>
+#include <cstdint>
+
+#include "platform/graphics.h"
+#include "platform/types.h"
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+namespace qttest {
+
+// The top-level widget of the window, and its game view (the client area).
+QWidget* WindowWidget(platform::WindowHandle window);
+QWidget* ClientWidget(platform::WindowHandle window);
+QMenuBar* MenuBarOf(platform::WindowHandle window);
+// The action of the menu item with this command id, or null.
+QAction* MenuActionOf(platform::WindowHandle window, int32_t commandId);
+// Whether the item shows its check mark.
+bool MenuItemShowsTick(platform::WindowHandle window, int32_t commandId);
+QWidget* OwnerDrawnItemOf(platform::WindowHandle window);
+// Whether the owner-drawn item's last paint was drawn by the window procedure.
+bool OwnerDrawnItemPainted(platform::WindowHandle window);
+
+// A copy of the device's back buffer as it is now.
+QImage BackBufferImage(platform::RenderDeviceHandle device);
+// The client area as the game view paints it.
+QImage PresentedClientImage(platform::WindowHandle window);
+QImage TextureImage(platform::TextureHandle texture);
+int TintedCopyCount(platform::TextureHandle texture);
+
+// Empties the message queue and forgets a pending quit.
+void DiscardQueuedMessages();
+
+}  // namespace qttest
