@@ -1,7 +1,5 @@
 #include "sound/wave.h"
 
-#include <cstring>
-
 #include "app/debug_print.h"
 #include "platform/resources.h"
 
@@ -16,8 +14,12 @@ uint16_t ReadU16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
+// Byte by byte rather than memcmp: the compiler folds a 4-byte memcmp into
+// one load that AddressSanitizer does not check, and the bounds tests rely
+// on every read of the image being checked.
 bool IsTag(const uint8_t* p, const char* tag) {
-  return std::memcmp(p, tag, 4) == 0;
+  return p[0] == static_cast<uint8_t>(tag[0]) && p[1] == static_cast<uint8_t>(tag[1]) &&
+         p[2] == static_cast<uint8_t>(tag[2]) && p[3] == static_cast<uint8_t>(tag[3]);
 }
 
 // The walk proper; ParseWave adds the line and clears the outputs on failure.

@@ -173,7 +173,13 @@ bool RewindSoundBuffer(SoundBufferHandle handle) {
 
 bool GetSoundBufferStatus(SoundBufferHandle handle, uint32_t* status) {
   fake::FakeSoundBuffer* buffer = LiveBuffer(handle);
-  if (buffer == nullptr || status == nullptr || fake::FakeAudioState().failStatus) return false;
+  if (status == nullptr) return false;
+  if (buffer == nullptr || fake::FakeAudioState().failStatus) {
+    // What a failed query leaves behind is undefined; make it look like
+    // every bit is set, so a caller that trusts it shows.
+    *status = 0xFFFFFFFFu;
+    return false;
+  }
   *status = (buffer->playing ? DSBSTATUS_PLAYING : 0u) | (buffer->lost ? DSBSTATUS_BUFFERLOST : 0u);
   return true;
 }

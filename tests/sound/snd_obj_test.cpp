@@ -229,6 +229,16 @@ TEST_F(SndObjTest, WithAllBuffersSoundingTheNextInTurnIsCutOff) {
   EXPECT_EQ(Audio().plays.size(), 34u);
 }
 
+TEST_F(SndObjTest, TurnWrapsAtTheObjectsOwnCount) {
+  ASSERT_NE(Make(300, 3), nullptr);
+  for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(PlaySndObj(obj, 0));
+  EXPECT_EQ(obj->current, 2);
+  ASSERT_TRUE(PlaySndObj(obj, 0));
+  EXPECT_EQ(obj->current, 0);
+  EXPECT_EQ(At(0).plays, 2);
+  EXPECT_EQ(At(0).stops, 1);
+}
+
 TEST_F(SndObjTest, LostBufferIsRestoredAndRefilledBeforeItPlays) {
   ASSERT_NE(Make(303, 32), nullptr);
   ASSERT_TRUE(PlaySndObj(obj, 0));

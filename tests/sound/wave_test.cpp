@@ -112,11 +112,16 @@ std::vector<BuiltCase> BuiltCases() {
   std::vector<uint8_t> riffOnly(good.begin(), good.begin() + 8);
   std::vector<uint8_t> notRiff = good;
   std::memcpy(notRiff.data(), "RIFX", 4);
+  // The image ends four bytes into a chunk header, and so does the payload.
+  std::vector<uint8_t> partialHeader = RiffImage({{"fmt ", fmt16}});
+  partialHeader.insert(partialHeader.end(), {'d', 'a', 't', 'a'});
+  partialHeader[4] = static_cast<uint8_t>(partialHeader.size() - 8);
   return {
       {"plain", good, true},
       {"shorter than the RIFF header", riffOnly, false},
       {"empty image", {}, false},
       {"not RIFF", notRiff, false},
+      {"image ends inside a chunk header", partialHeader, false},
       {"RIFF size 0", RiffImage({{"fmt ", fmt16}, {"data", samples}}, 0), false},
       {"14-byte format is enough", RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 14)}, {"data", samples}}), true},
       {"13-byte format fails", RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 13)}, {"data", samples}}), false},
