@@ -165,6 +165,18 @@ TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
     if (f == s + 155) {
       EXPECT_EQ(GetCardTable().cardCount, 52);
       EXPECT_FALSE(GetDeck().dealing);
+      // Painting order: the cards, the button, then the pile and the flying
+      // card on top of everything.
+      ASSERT_EQ(Drawn().size(), 51u + 1u + 2u);
+      EXPECT_EQ(Drawn()[50].texture, 0);
+      EXPECT_EQ(Drawn()[51].texture, 2);
+      EXPECT_EQ(Drawn()[52].x, 295.0f);
+      EXPECT_EQ(Drawn()[53].texture, 0);
+    }
+    if (f == s + 156) {
+      ASSERT_EQ(Drawn().size(), 52u + 1u + 1u);
+      EXPECT_EQ(Drawn()[52].texture, 2);
+      EXPECT_EQ(Drawn()[53].texture, 4);
     }
     // The counter appears with its label alone once the deal has ended.
     EXPECT_EQ(DrawnWith(4).size(), f == s + 156 ? 1u : 0u);
@@ -498,6 +510,38 @@ TEST_F(GameFlowTest, QuitCancelledLeavesStateCardsAndPauseAsTheyWere) {
   EXPECT_EQ(GetCardTable().cardCount, 50);
   Frame();
   EXPECT_EQ(GetTurnCounter().count, 2);
+}
+
+TEST_F(GameFlowTest, QuitConfirmedWhileAMismatchTurnsBackLeavesNoFlipForTheNextGame) {
+  DealToFirstPick();
+  const int32_t b = MismatchFor(0);
+  ClickCard(0);
+  Frames(13);
+  const int m = next_;
+  ClickCard(b);
+  Frames(39);
+  fake::Fake().boxAnswers.push_back(IDOK);
+  ClickQuitButton();  // m + 40; the box opens in m + 46, while both cards turn back
+  Frames(6);
+  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
+  ASSERT_EQ(GetCardTable().flipCount, 2);
+  Frame();  // m + 47: the title
+  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + 44}));
+  EXPECT_EQ(GetCardTable().flipCount, 0);
+  EXPECT_EQ(GetCardTable().cardCount, 0);
+
+  // A new deal: every card lies at rest, and the first turn is counted on time.
+  Frames(3);
+  const int s = next_ + 8;  // action in c + 6, EnterGame in c + 7
+  ClickFrame(300, 430);
+  RunUntilState(GameState::StartDeal);
+  ASSERT_EQ(next_, s);
+  RunUntilState(GameState::WaitPick);
+  EXPECT_EQ(next_, s + 158);
+  for (int32_t i = 0; i < GetCardTable().cardCount; ++i) {
+    EXPECT_TRUE(GetCardTable().cards[i].faceDown) << i;
+    EXPECT_EQ(GetCardTable().cards[i].widthScale, 1.0f) << i;
+  }
 }
 
 // The quit press begins in frame e, as the last pair is judged, and its box
