@@ -105,8 +105,19 @@ float GainForAttenuation(int32_t hundredthsOfDecibel) {
   return std::pow(10.0f, static_cast<float>(hundredthsOfDecibel) / 2000.0f);
 }
 
-uint32_t OpenAlSourceOf(SoundBufferHandle buffer) {
-  return buffer != nullptr ? buffer->source : 0;
+bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view) {
+  if (buffer == nullptr || view == nullptr) return false;
+  MakeCurrent(buffer->device);
+  alGetError();
+  ALint offset = 0;
+  ALint looping = AL_FALSE;
+  alGetSourcef(buffer->source, AL_GAIN, &view->gain);
+  alGetSourcei(buffer->source, AL_SAMPLE_OFFSET, &offset);
+  alGetSourcei(buffer->source, AL_LOOPING, &looping);
+  view->sampleOffset = offset;
+  view->looping = looping == AL_TRUE;
+  view->paused = StateOf(buffer->source) == AL_PAUSED;
+  return alGetError() == AL_NO_ERROR;
 }
 
 SoundDeviceHandle OpenSoundOutput(WindowHandle) {

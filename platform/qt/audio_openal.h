@@ -1,5 +1,6 @@
 // What the OpenAL Soft audio back end exposes beyond platform/audio.h, for
-// its own tests: the gain it gives an attenuation, and a buffer's AL source.
+// its own tests: the gain it gives an attenuation, and a look at the AL
+// source behind a buffer.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +12,13 @@ namespace platform {
 // the published "silence" is silent rather than 100 dB down.
 float GainForAttenuation(int32_t hundredthsOfDecibel);
 
-// The AL source name behind a buffer, 0 for none.
-uint32_t OpenAlSourceOf(SoundBufferHandle buffer);
+// The AL source's state as OpenAL reports it.
+struct OpenAlSourceView {
+  float gain = 0.0f;
+  int32_t sampleOffset = 0;  // sample frames from the start
+  bool looping = false;
+  bool paused = false;
+};
+bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view);
 
 }  // namespace platform
