@@ -1,0 +1,359 @@
+// The Qt back end's graphics, read back as pixels: the cleared target,
+// sprites placed by their transform with their modulation colour, the
+// colour key, the presented frame stretched to the client area, and text.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <cmath>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/qt/qt_test_access.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+#include "tests/qt/qt_test_support.h"
+
+namespace {
+
+using platform::Matrix4;
+using platform::Rect;
+
+constexpr uint32_t kTableGreen = 0xFF22B14C;
+constexpr uint32_t kKeyGreen = 0xFF00FF00;
+constexpr uint32_t kOrange = 0xFFFFC80E;
+
+// Palette of the test bitmaps.
+enum : uint8_t { kWhite, kKey, kNearKey, kMid, kRed, kBlue, kYellow };
+const std::vector<uint32_t> kPalette = {0xFFFFFF, 0x00FF00, 0x00FE00, 0x804020, 0xFF0000, 0x0000FF, 0xFFFF00};
+
+Matrix4 Transform(float scaleX, float scaleY, float degrees, float x, float y) {
+  const float theta = degrees * 0.017453292f;
+  const float c = std::cos(theta);
+  const float s = std::sin(theta);
+  Matrix4 m{};
+  m.m[0][0] = scaleX * c;
+  m.m[0][1] = scaleX * s;
+  m.m[1][0] = -scaleY * s;
+  m.m[1][1] = scaleY * c;
+  m.m[2][2] = 1.0f;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][3] = 1.0f;
+  return m;
+}
+
+class QtGraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = qttest::CreateTestWindow();
+    ASSERT_NE(window_, nullptr);
+    system_ = platform::OpenGraphicsSystem();
+    ASSERT_NE(system_, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    device_ = platform::CreateRenderDevice(system_, window_, &width, &height);
+    ASSERT_NE(device_, nullptr);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    batch_ = platform::CreateSpriteBatch(device_);
+    ASSERT_NE(batch_, nullptr);
+  }
+  void TearDown() override {
+    for (platform::TextureHandle texture : textures_) platform::ReleaseTexture(texture);
+    platform::ReleaseSpriteBatch(batch_);
+    platform::ReleaseRenderDevice(device_);
+    platform::ReleaseGraphicsSystem(system_);
+    platform::DestroyPlatformWindow(window_);
+    qttest::DiscardQueuedMessages();
+  }
+
+  platform::TextureHandle Texture(int width, int height, const std::vector<uint8_t>& indices,
+                                  bool fourBit = false) {
+    const std::vector<uint8_t> bytes = qttest::MakePaletteBmp(width, height, kPalette, indices, fourBit);
+    platform::TextureHandle texture =
+        platform::CreateTextureFromImage(device_, bytes.data(), bytes.size(), kKeyGreen);
+    if (texture != nullptr) textures_.push_back(texture);
+    return texture;
+  }
+
+  // One frame: clear, then each (texture, transform, source, colour), present.
+  struct Draw {
+    platform::TextureHandle texture;
+    Matrix4 transform;
+    Rect source;
+    uint32_t colour;
+  };
+  void Frame(const std::vector<Draw>& draws) {
+    platform::ClearTarget(device_, kTableGreen);
+    ASSERT_EQ(platform::BeginScene(device_), 0);
+    platform::BeginSpriteBatch(batch_);
+    for (const Draw& draw : draws) {
+      platform::SetSpriteTransform(batch_, draw.transform);
+      platform::DrawSprite(batch_, draw.texture, draw.source, draw.colour);
+    }
+    platform::EndSpriteBatch(batch_);
+    platform::EndScene(device_);
+    platform::PresentTarget(device_);
+  }
+  uint32_t Pixel(int x, int y) const { return qttest::BackBufferImage(device_).pixel(x, y); }
+
+  platform::WindowHandle window_ = nullptr;
+  platform::GraphicsSystemHandle system_ = nullptr;
+  platform::RenderDeviceHandle device_ = nullptr;
+  platform::SpriteBatchHandle batch_ = nullptr;
+  std::vector<platform::TextureHandle> textures_;
+};
+
+TEST_F(QtGraphicsTest, ClearedFrameShowsTheTableGreenEverywhere) {
+  Frame({});
+  const QImage frame = qttest::BackBufferImage(device_);
+  ASSERT_EQ(frame.size(), QSize(640, 480));
+  for (int y = 0; y < 480; y += 7) {
+    for (int x = 0; x < 640; x += 7) ASSERT_EQ(frame.pixel(x, y), kTableGreen) << x << "," << y;
+  }
+  EXPECT_EQ(frame.pixel(639, 479), kTableGreen);
+  const QImage shown = qttest::PresentedClientImage(window_);
+  ASSERT_EQ(shown.size(), QSize(640, 480));
+  EXPECT_EQ(shown.pixel(0, 0) | 0xFF000000u, kTableGreen);
+  EXPECT_EQ(shown.pixel(639, 479) | 0xFF000000u, kTableGreen);
+}
+
+// A 50 x 20 white patch drawn at (100, 50) in orange, half as wide.
+TEST_F(QtGraphicsTest, TintedHalfWidthSpriteCoversItsRectangleInItsColour) {
+  platform::TextureHandle texture = Texture(50, 20, std::vector<uint8_t>(50 * 20, kWhite));
+  ASSERT_NE(texture, nullptr);
+  Frame({{texture, Transform(0.5f, 1.0f, 0.0f, 100.0f, 50.0f), Rect{0, 0, 50, 20}, kOrange}});
+  const QImage frame = qttest::BackBufferImage(device_);
+  for (int y = 40; y < 80; ++y) {
+    for (int x = 90; x < 140; ++x) {
+      const bool inside = x >= 100 && x < 125 && y >= 50 && y < 70;
+      ASSERT_EQ(frame.pixel(x, y), inside ? kOrange : kTableGreen) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(QtGraphicsTest, ModulationMultipliesEachChannel) {
+  // White, a mid colour, the key and red, each a 4 x 4 block.
+  std::vector<uint8_t> indices(16 * 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 16; ++x) indices[y * 16 + x] = std::vector<uint8_t>{kWhite, kMid, kKey, kRed}[x / 4];
+  }
+  platform::TextureHandle texture = Texture(16, 4, indices);
+  ASSERT_NE(texture, nullptr);
+  struct Case {
+    uint32_t colour;
+    uint32_t white, mid, red;
+  };
+  const Case cases[] = {
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFF804020, 0xFFFF0000},
+      // Rounded: 0x40 × 200 / 255 = 50.2, 0x20 × 14 / 255 = 1.76.
+      {kOrange, kOrange, 0xFF803202, 0xFFFF0000},
+      {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000},  // the shadow: a black silhouette
+      {0xFF888888, 0xFF888888, 0xFF442211, 0xFF880000},
+      {0xFFDDDDDD, 0xFFDDDDDD, 0xFF6F371C, 0xFFDD0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+    Frame({{texture, Transform(1, 1, 0, 10, 10), Rect{0, 0, 16, 4}, c.colour}});
+    EXPECT_EQ(Pixel(11, 11), c.white);
+    EXPECT_EQ(Pixel(15, 11), c.mid);
+    EXPECT_EQ(Pixel(19, 11), kTableGreen);  // the key shows what lies below
+    EXPECT_EQ(Pixel(23, 11), c.red);
+  }
+  // A colour with alpha blends: half-transparent black over the green.
+  Frame({{texture, Transform(1, 1, 0, 10, 10), Rect{0, 0, 16, 4}, 0x80000000}});
+  const uint32_t blended = Pixel(11, 11);
+  EXPECT_NEAR(static_cast<int>((blended >> 8) & 0xFF), 0xB1 * 127 / 255, 2);
+  EXPECT_EQ(blended >> 24, 0xFFu);
+}
+
+TEST_F(QtGraphicsTest, OnlyExactlyKeyGreenBecomesTransparent) {
+  platform::TextureHandle texture = Texture(3, 1, {kKey, kNearKey, kWhite});
+  ASSERT_NE(texture, nullptr);
+  const QImage texels = qttest::TextureImage(texture);
+  EXPECT_EQ(texels.pixel(0, 0), 0x00000000u);
+  EXPECT_EQ(texels.pixel(1, 0), 0xFF00FE00u);
+  EXPECT_EQ(texels.pixel(2, 0), 0xFFFFFFFFu);
+
+  Frame({{texture, Transform(1, 1, 0, 5, 5), Rect{0, 0, 3, 1}, 0xFFFFFFFF},
+         {texture, Transform(1, 1, 0, 5, 6), Rect{0, 0, 3, 1}, 0xFF000000}});
+  EXPECT_EQ(Pixel(5, 5), kTableGreen);
+  EXPECT_EQ(Pixel(6, 5), 0xFF00FE00u);
+  EXPECT_EQ(Pixel(5, 6), kTableGreen);  // the shadow of a key texel is no shadow
+  EXPECT_EQ(Pixel(6, 6), 0xFF000000u);
+}
+
+TEST_F(QtGraphicsTest, SourceRectangleAndRotationPlaceTexels) {
+  // A 4 x 2 strip: red, blue, yellow, white on top, key below.
+  platform::TextureHandle texture = Texture(4, 2, {kRed, kBlue, kYellow, kWhite, kKey, kKey, kKey, kKey});
+  ASSERT_NE(texture, nullptr);
+  // Rotated 90 degrees clockwise about (100, 50): texel (u, 0) covers the
+  // pixel left of x = 100, at y = 50 + u.
+  Frame({{texture, Transform(1, 1, 90, 100, 50), Rect{0, 0, 4, 1}, 0xFFFFFFFF},
+         // Only the source rectangle is drawn: texels 1 and 2 at (200, 60).
+         {texture, Transform(1, 1, 0, 200, 60), Rect{1, 0, 3, 1}, 0xFFFFFFFF}});
+  EXPECT_EQ(Pixel(99, 50), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(99, 51), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(99, 52), 0xFFFFFF00u);
+  EXPECT_EQ(Pixel(99, 53), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(100, 50), kTableGreen);
+  EXPECT_EQ(Pixel(98, 50), kTableGreen);
+  EXPECT_EQ(Pixel(199, 60), kTableGreen);
+  EXPECT_EQ(Pixel(200, 60), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(201, 60), 0xFFFFFF00u);
+  EXPECT_EQ(Pixel(202, 60), kTableGreen);
+  EXPECT_EQ(Pixel(200, 61), kTableGreen);
+}
+
+TEST_F(QtGraphicsTest, LaterSpritesDrawOverEarlierOnes) {
+  platform::TextureHandle texture = Texture(2, 2, {kRed, kRed, kRed, kRed});
+  ASSERT_NE(texture, nullptr);
+  // A shadow two pixels down and right, then the sprite, as the queue draws them.
+  Frame({{texture, Transform(1, 1, 0, 12, 12), Rect{0, 0, 2, 2}, 0xFF000000},
+         {texture, Transform(1, 1, 0, 10, 10), Rect{0, 0, 2, 2}, 0xFFFFFFFF}});
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(11, 11), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+  EXPECT_EQ(Pixel(13, 13), 0xFF000000u);
+  EXPECT_EQ(Pixel(12, 10), kTableGreen);
+}
+
+TEST_F(QtGraphicsTest, FourAndEightBitPalettesDecodeToTheirSizeAndColours) {
+  std::vector<uint8_t> indices(128 * 128, kWhite);
+  indices[0] = kRed;
+  indices[127] = kBlue;
+  indices[128 * 127] = kKey;
+  for (bool fourBit : {true, false}) {
+    SCOPED_TRACE(fourBit ? "4-bit" : "8-bit");
+    platform::TextureHandle texture = Texture(128, 128, indices, fourBit);
+    ASSERT_NE(texture, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(platform::GetTextureSize(texture, &width, &height));
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 128);
+    const QImage texels = qttest::TextureImage(texture);
+    EXPECT_EQ(texels.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(texels.pixel(127, 0), 0xFF0000FFu);
+    EXPECT_EQ(texels.pixel(0, 127), 0x00000000u);
+    EXPECT_EQ(texels.pixel(64, 64), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(QtGraphicsTest, TheProgramsBitmapsLoadAtTheirSizes) {
+  struct Case {
+    int32_t id, width, height;
+  };
+  for (const Case& c : {Case{400, 1024, 512}, Case{401, 512, 32}, Case{402, 128, 128},
+                        Case{403, 512, 64}, Case{404, 128, 32}}) {
+    SCOPED_TRACE(c.id);
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, c.id, &bytes, &size));
+    platform::TextureHandle texture = platform::CreateTextureFromImage(device_, bytes, size, kKeyGreen);
+    ASSERT_NE(texture, nullptr);
+    textures_.push_back(texture);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(platform::GetTextureSize(texture, &width, &height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
+}
+
+TEST_F(QtGraphicsTest, BytesThatAreNoPictureMakeNoTexture) {
+  const uint8_t junk[] = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  EXPECT_EQ(platform::CreateTextureFromImage(device_, junk, sizeof junk, kKeyGreen), nullptr);
+  EXPECT_EQ(platform::CreateTextureFromImage(device_, nullptr, 0, kKeyGreen), nullptr);
+  std::vector<uint8_t> bmp = qttest::MakePaletteBmp(4, 4, kPalette, std::vector<uint8_t>(16, kWhite));
+  EXPECT_EQ(platform::CreateTextureFromImage(nullptr, bmp.data(), bmp.size(), kKeyGreen), nullptr);
+  bmp.resize(40);  // cut off inside the header
+  EXPECT_EQ(platform::CreateTextureFromImage(device_, bmp.data(), bmp.size(), kKeyGreen), nullptr);
+}
+
+TEST_F(QtGraphicsTest, TintedCopiesAreMadeOncePerColourAndStayFew) {
+  platform::TextureHandle texture = Texture(8, 8, std::vector<uint8_t>(64, kWhite));
+  ASSERT_NE(texture, nullptr);
+  const Matrix4 at = Transform(1, 1, 0, 0, 0);
+  Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFFFFFFFF}, {texture, at, Rect{0, 0, 8, 8}, 0xFFFFFFFF}});
+  EXPECT_EQ(qttest::TintedCopyCount(texture), 0);
+  Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFF000000}, {texture, at, Rect{0, 0, 8, 8}, kOrange},
+         {texture, at, Rect{0, 0, 8, 8}, 0xFF000000}, {texture, at, Rect{0, 0, 8, 8}, kOrange}});
+  EXPECT_EQ(qttest::TintedCopyCount(texture), 2);
+  // Many colours: the cache stays bounded and each draw still has its colour.
+  for (uint32_t i = 0; i < 20; ++i) {
+    const uint32_t colour = 0xFF000000u | (i * 12) << 16 | 0x00FF00u;
+    Frame({{texture, at, Rect{0, 0, 8, 8}, colour}});
+    ASSERT_EQ(Pixel(3, 3), colour);
+    ASSERT_LE(qttest::TintedCopyCount(texture), 8);
+  }
+}
+
+TEST_F(QtGraphicsTest, PresentedFrameStretchesToALargerClientArea) {
+  platform::Rect frame{0, 0, 0, 0};
+  platform::AdjustWindowRect(&frame, qttest::kTestStyle, true);
+  const int frameW = frame.right - frame.left;
+  const int frameH = frame.bottom - frame.top;
+  // The zoomed window: 1380 x 991 client pixels for the 640 x 480 frame.
+  ASSERT_TRUE(platform::SetWindowPosition(window_, 0, 0, 1380 + frameW, 991 + frameH));
+  platform::TextureHandle texture = Texture(10, 10, std::vector<uint8_t>(100, kWhite));
+  ASSERT_NE(texture, nullptr);
+  Frame({{texture, Transform(1, 1, 0, 320, 240), Rect{0, 0, 10, 10}, kOrange}});
+  ASSERT_EQ(qttest::BackBufferImage(device_).size(), QSize(640, 480));
+
+  const QImage shown = qttest::PresentedClientImage(window_);
+  ASSERT_EQ(shown.size(), QSize(1380, 991));
+  const double sx = 1380.0 / 640.0;
+  const double sy = 991.0 / 480.0;
+  auto at = [&](double x, double y) {
+    return shown.pixel(static_cast<int>(x * sx), static_cast<int>(y * sy)) | 0xFF000000u;
+  };
+  EXPECT_EQ(at(325, 245), kOrange);
+  EXPECT_EQ(at(321, 241), kOrange);
+  EXPECT_EQ(at(329, 249), kOrange);
+  EXPECT_EQ(at(318, 245), kTableGreen);
+  EXPECT_EQ(at(332, 245), kTableGreen);
+  EXPECT_EQ(at(639.5, 479.5), kTableGreen);
+  EXPECT_EQ(at(1, 1), kTableGreen);
+}
+
+TEST_F(QtGraphicsTest, TextDrawsJapaneseGlyphsInItsColour) {
+  platform::FontHandle font = platform::CreateTextFont(device_, 16, 400);
+  ASSERT_NE(font, nullptr);
+  platform::ClearTarget(device_, kTableGreen);
+  ASSERT_EQ(platform::BeginScene(device_), 0);
+  platform::DrawTextLine(font, "順位", 100, 200, 0xFFFFFFFF);
+  platform::EndScene(device_);
+  const QImage frame = qttest::BackBufferImage(device_);
+  int inked = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (frame.pixel(x, y) == kTableGreen) continue;
+      // Everything drawn lies right of and below the corner, within two glyphs.
+      ASSERT_GE(x, 100);
+      ASSERT_LT(x, 140);
+      ASSERT_GE(y, 200);
+      ASSERT_LT(y, 222);
+      if (frame.pixel(x, y) == 0xFFFFFFFF) ++inked;
+    }
+  }
+  // Two kanji have many fully covered pixels; boxes for missing glyphs do not.
+  EXPECT_GT(inked, 40);
+  platform::ReleaseTextFont(font);
+}
+
+TEST(QtGraphicsDevice, NeedsALiveWindowAndASystem) {
+  platform::GraphicsSystemHandle system = platform::OpenGraphicsSystem();
+  ASSERT_NE(system, nullptr);
+  int32_t width = 0;
+  int32_t height = 0;
+  EXPECT_EQ(platform::CreateRenderDevice(system, nullptr, &width, &height), nullptr);
+  platform::WindowHandle window = qttest::CreateTestWindow(false);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(platform::CreateRenderDevice(nullptr, window, &width, &height), nullptr);
+  platform::DestroyPlatformWindow(window);
+  EXPECT_EQ(platform::CreateRenderDevice(system, window, &width, &height), nullptr);
+  EXPECT_LT(platform::BeginScene(nullptr), 0);
+}
+
+}  // namespace

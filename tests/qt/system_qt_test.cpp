@@ -1,0 +1,62 @@
+// The Qt back end's small services: the millisecond clock, the diagnostic
+// output and the embedded resources.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/resources.h"
+
+namespace {
+
+TEST(QtClock, CountsMillisecondsWithoutGoingBack) {
+  const uint32_t start = platform::GetMilliseconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const uint32_t elapsed = platform::GetMilliseconds() - start;
+  EXPECT_GE(elapsed, 30u);
+  // Milliseconds, not a finer unit.
+  EXPECT_LT(elapsed, 30000u);
+  platform::SetTimerResolution(1);
+  platform::YieldProcessor();
+  EXPECT_GE(platform::GetMilliseconds() - start, elapsed);
+}
+
+TEST(QtDebug, TextGoesToStandardErrorUnchanged) {
+  testing::internal::CaptureStderr();
+  platform::OutputDebugText("not found Marquee.dll\n");
+  platform::OutputDebugText("テクスチャの読み込みに失敗しました 100%s\n");
+  platform::OutputDebugText(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "not found Marquee.dll\nテクスチャの読み込みに失敗しました 100%s\n");
+}
+
+TEST(QtResources, EmbeddedResourcesAreFoundByKindAndNumber) {
+  struct Case {
+    platform::ResourceKind kind;
+    int32_t id;
+    const char* magic;
+  };
+  for (const Case& c : {Case{platform::ResourceKind::Bitmap, 400, "BM"},
+                        Case{platform::ResourceKind::Bitmap, 404, "BM"},
+                        Case{platform::ResourceKind::Wave, 300, "RIFF"},
+                        Case{platform::ResourceKind::Wave, 304, "RIFF"},
+                        Case{platform::ResourceKind::Icon, 500, "\x89PNG"}}) {
+    SCOPED_TRACE(c.id);
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(platform::FindResourceBytes(c.kind, c.id, &data, &size));
+    ASSERT_GE(size, std::strlen(c.magic));
+    EXPECT_EQ(std::memcmp(data, c.magic, std::strlen(c.magic)), 0);
+  }
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  // The right number of the wrong kind is not found, nor is a missing number.
+  EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Wave, 400, &data, &size));
+  EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Wave, 302, &data, &size));
+  EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, -1, &data, &size));
+}
+
+}  // namespace

@@ -1,0 +1,595 @@
+// The Qt back end's window: input and closing turned into messages, the
+// queue and the pump, the menu bar and its check marks, geometry, message
+// boxes, the owner-drawn item and destruction.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/qt/qt_test_access.h"
+#include "platform/window.h"
+#include "plugins/marquee.h"
+#include "tests/qt/qt_test_support.h"
+
+namespace {
+
+using platform::Message;
+using platform::WindowHandle;
+using qttest::DrainMessages;
+using qttest::MessagesNamed;
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = qttest::CreateTestWindow();
+    ASSERT_NE(window_, nullptr);
+    DrainMessages();
+    qttest::DiscardQueuedMessages();
+    qttest::Log().received.clear();
+    qttest::Log().handler = nullptr;
+  }
+  void TearDown() override {
+    if (window_ != nullptr) platform::DestroyPlatformWindow(window_);
+    qttest::DiscardQueuedMessages();
+    qttest::Log().handler = nullptr;
+  }
+  QWidget* View() const { return qttest::ClientWidget(window_); }
+  QWidget* Top() const { return qttest::WindowWidget(window_); }
+
+  WindowHandle window_ = nullptr;
+};
+
+TEST_F(QtWindowTest, ClosingBecomesWmCloseAndLeavesTheWindow) {
+  EXPECT_FALSE(Top()->close());
+  EXPECT_TRUE(Top()->isVisible());
+  const std::vector<Message> messages = DrainMessages();
+  ASSERT_EQ(MessagesNamed(messages, WM_CLOSE).size(), 1u);
+  const Message close = MessagesNamed(messages, WM_CLOSE)[0];
+  EXPECT_EQ(close.window, window_);
+
+  // Handled or not, the window stays until it is destroyed.
+  platform::DispatchPlatformMessage(close);
+  ASSERT_EQ(qttest::Log().received.size(), 1u);
+  EXPECT_EQ(qttest::Log().received[0].message, WM_CLOSE);
+  DrainMessages();
+  platform::Rect outer;
+  EXPECT_TRUE(platform::GetWindowRect(window_, &outer));
+  EXPECT_TRUE(Top()->isVisible());
+}
+
+TEST_F(QtWindowTest, EscapeAndItsRepeatsBecomeKeyDownsAndKeyState) {
+  QWindow* handle = Top()->windowHandle();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(handle, &press);
+  QCoreApplication::sendEvent(handle, &repeat);
+
+  uint8_t keys[256] = {};
+  ASSERT_TRUE(platform::ReadKeyboardState(keys));
+  EXPECT_EQ(keys[VK_ESCAPE] & 0x80, 0x80);
+
+  const std::vector<Message> downs = MessagesNamed(DrainMessages(), WM_KEYDOWN);
+  ASSERT_EQ(downs.size(), 2u);
+  for (const Message& down : downs) {
+    EXPECT_EQ(down.window, window_);
+    EXPECT_EQ(down.wParam, VK_ESCAPE);
+  }
+  EXPECT_EQ(downs[0].lParam & (intptr_t{1} << 30), 0);
+  EXPECT_NE(downs[1].lParam & (intptr_t{1} << 30), 0);
+
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(handle, &release);
+  ASSERT_TRUE(platform::ReadKeyboardState(keys));
+  EXPECT_EQ(keys[VK_ESCAPE] & 0x80, 0);
+  EXPECT_EQ(MessagesNamed(DrainMessages(), WM_KEYUP).size(), 1u);
+}
+
+// Presses reach the program in client pixels of the game area, which starts
+// below the menu bar.
+TEST_F(QtWindowTest, MouseButtonsBecomeMessagesAtClientPositions) {
+  const int menuHeight = View()->geometry().top();
+  ASSERT_GT(menuHeight, 0);
+  struct Case {
+    QEvent::Type type;
+    Qt::MouseButton button;
+    Qt::MouseButtons held;
+    int x, y;
+    uint32_t expected;
+    bool direct = false;  // sent to the view itself rather than routed by the window
+  };
+  const Case cases[] = {
+      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 30, 40, WM_LBUTTONDOWN},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 31, 41, WM_LBUTTONUP},
+      {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 639, 479, WM_RBUTTONDOWN},
+      {QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 0, 0, WM_RBUTTONUP},
+      // The second press of a quick pair is a press like any other.
+      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 200, WM_LBUTTONDOWN},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 100, 200, WM_LBUTTONUP},
+      // Qt swallows the press that makes a double click and sends this instead.
+      {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, 101, 201, WM_LBUTTONDOWN, true},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 101, 201, WM_LBUTTONUP, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << c.expected << " at " << c.x << "," << c.y);
+    if (c.direct) {
+      qttest::SendWidgetMouse(View(), c.type, QPointF(c.x, c.y), c.button, c.held);
+    } else {
+      qttest::SendWindowMouse(window_, c.type, QPointF(c.x, menuHeight + c.y), c.button, c.held);
+    }
+    std::vector<Message> messages = DrainMessages();
+    std::erase_if(messages, [](const Message& m) { return m.message == WM_MOUSEMOVE; });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].window, window_);
+    EXPECT_EQ(messages[0].message, c.expected);
+    EXPECT_EQ(messages[0].lParam, MakePointParam(c.x, c.y));
+  }
+}
+
+TEST_F(QtWindowTest, MouseLeaveComesOnlyWhenAskedForAndOncePerRequest) {
+  QWidget* view = View();
+  auto move = [view](int x, int y) {
+    qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton);
+  };
+  auto leave = [view] {
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(view, &event);
+  };
+
+  move(10, 20);
+  std::vector<Message> messages = DrainMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, WM_MOUSEMOVE);
+  EXPECT_EQ(messages[0].lParam, MakePointParam(10, 20));
+
+  leave();  // nobody asked
+  EXPECT_TRUE(MessagesNamed(DrainMessages(), WM_MOUSELEAVE).empty());
+
+  move(11, 21);
+  ASSERT_TRUE(platform::TrackMouseLeave(window_));
+  leave();
+  leave();
+  move(12, 22);
+  leave();  // back in, but the one request is used up
+  EXPECT_EQ(MessagesNamed(DrainMessages(), WM_MOUSELEAVE).size(), 1u);
+
+  // Asked while the pointer is already outside: the notice comes at once.
+  ASSERT_TRUE(platform::TrackMouseLeave(window_));
+  EXPECT_EQ(MessagesNamed(DrainMessages(), WM_MOUSELEAVE).size(), 1u);
+
+  // Dragging out with a button held counts as leaving, though Qt keeps
+  // sending the moves to the view.
+  move(50, 50);
+  ASSERT_TRUE(platform::TrackMouseLeave(window_));
+  qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(700, 50), Qt::NoButton, Qt::LeftButton);
+  messages = DrainMessages();
+  EXPECT_EQ(MessagesNamed(messages, WM_MOUSELEAVE).size(), 1u);
+  EXPECT_EQ(MessagesNamed(messages, WM_MOUSEMOVE).size(), 1u);  // only the move inside
+}
+
+TEST_F(QtWindowTest, MenuBarKeepsCaptionsAndMnemonics) {
+  QMenuBar* bar = qttest::MenuBarOf(window_);
+  ASSERT_NE(bar, nullptr);
+  const QList<QAction*> dropDowns = bar->actions();
+  ASSERT_EQ(dropDowns.size(), 3);
+  EXPECT_EQ(dropDowns[0]->text(), QString::fromUtf8("表示(&W)"));
+  EXPECT_EQ(dropDowns[1]->text(), QString::fromUtf8("SE音量(&S)"));
+  EXPECT_EQ(dropDowns[2]->text(), QString::fromUtf8("ヘルプ(&H)"));
+  const QList<QAction*> help = dropDowns[2]->menu()->actions();
+  ASSERT_EQ(help.size(), 2);
+  EXPECT_EQ(help[0]->text(), QString::fromUtf8("バージョン情報(&A)..."));
+  EXPECT_EQ(help[1], qttest::MenuActionOf(window_, 202));
+  EXPECT_FALSE(bar->isNativeMenuBar());
+}
+
+TEST_F(QtWindowTest, TriggeredItemPostsItsCommandAndLeavesTheMarkAlone) {
+  platform::MenuHandle menu = platform::GetWindowMenu(window_);
+  ASSERT_NE(menu, nullptr);
+  for (bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "checked" : "unchecked");
+    platform::CheckMenuItem(menu, 215, checked ? MF_CHECKED : MF_UNCHECKED);
+    QAction* action = qttest::MenuActionOf(window_, 215);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    const std::vector<Message> commands = MessagesNamed(DrainMessages(), WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].window, window_);
+    EXPECT_EQ(commands[0].wParam & 0xFFFF, 215u);
+    EXPECT_EQ(platform::IsMenuItemChecked(menu, 215), checked);
+    EXPECT_EQ(qttest::MenuItemShowsTick(window_, 215), checked);
+    EXPECT_FALSE(action->isChecked());
+  }
+  // Dispatched, the command reaches the class's procedure.
+  qttest::MenuActionOf(window_, 201)->trigger();
+  const std::vector<Message> commands = MessagesNamed(DrainMessages(), WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  platform::DispatchPlatformMessage(commands[0]);
+  ASSERT_EQ(qttest::Log().received.size(), 1u);
+  EXPECT_EQ(qttest::Log().received[0].message, WM_COMMAND);
+  EXPECT_EQ(qttest::Log().received[0].wParam & 0xFFFF, 201u);
+}
+
+TEST_F(QtWindowTest, CheckMarksRoundTripByCommandId) {
+  platform::MenuHandle menu = platform::GetWindowMenu(window_);
+  ASSERT_NE(menu, nullptr);
+  for (int32_t id : {203, 210, 215, 220, 201, 202}) EXPECT_FALSE(platform::IsMenuItemChecked(menu, id));
+
+  EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_CHECKED), static_cast<int32_t>(MF_UNCHECKED));
+  EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_CHECKED), static_cast<int32_t>(MF_CHECKED));
+  EXPECT_TRUE(platform::IsMenuItemChecked(menu, 210));
+  EXPECT_TRUE(qttest::MenuItemShowsTick(window_, 210));
+  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 215));
+  EXPECT_FALSE(qttest::MenuItemShowsTick(window_, 215));
+
+  EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_UNCHECKED), static_cast<int32_t>(MF_CHECKED));
+  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 210));
+  EXPECT_FALSE(qttest::MenuItemShowsTick(window_, 210));
+
+  // No such item, or no such menu.
+  EXPECT_EQ(platform::CheckMenuItem(menu, 204, MF_CHECKED), -1);
+  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 204));
+  EXPECT_EQ(platform::CheckMenuItem(nullptr, 210, MF_CHECKED), -1);
+}
+
+TEST_F(QtWindowTest, ClientAreaIs640By480ForTheAdjustedOuterSize) {
+  EXPECT_EQ(View()->size(), QSize(640, 480));
+  QMenuBar* bar = qttest::MenuBarOf(window_);
+  EXPECT_EQ(View()->geometry().top(), bar->geometry().bottom() + 1);
+
+  platform::Rect adjusted{0, 0, 640, 480};
+  ASSERT_TRUE(platform::AdjustWindowRect(&adjusted, qttest::kTestStyle, true));
+  platform::Rect bare{0, 0, 640, 480};
+  ASSERT_TRUE(platform::AdjustWindowRect(&bare, qttest::kTestStyle, false));
+  // The menu bar is the difference between the two.
+  EXPECT_EQ((adjusted.bottom - adjusted.top) - (bare.bottom - bare.top), bar->height());
+
+  platform::Rect outer;
+  ASSERT_TRUE(platform::GetWindowRect(window_, &outer));
+  EXPECT_EQ(outer.right - outer.left, adjusted.right - adjusted.left);
+  EXPECT_EQ(outer.bottom - outer.top, adjusted.bottom - adjusted.top);
+
+  // Fixed size, and no maximise button.
+  EXPECT_EQ(Top()->minimumSize(), Top()->maximumSize());
+  EXPECT_FALSE(Top()->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(Top()->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(Top()->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(platform::GetWindowStyle(window_), qttest::kTestStyle);
+  EXPECT_EQ(Top()->windowTitle(), QString::fromUtf8("Flipwell"));
+}
+
+TEST_F(QtWindowTest, SetWindowPositionMovesAndSizesTheOuterRectangle) {
+  platform::Rect frame{0, 0, 0, 0};
+  platform::AdjustWindowRect(&frame, qttest::kTestStyle, true);
+  const int frameW = frame.right - frame.left;
+  const int frameH = frame.bottom - frame.top;
+  struct Case {
+    int x, y, w, h;
+  };
+  for (const Case& c : {Case{0, 0, 1386, 1040}, Case{373, 280, 640 + frameW, 480 + frameH},
+                        Case{20, 30, 800 + frameW, 600 + frameH}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    ASSERT_TRUE(platform::SetWindowPosition(window_, c.x, c.y, c.w, c.h));
+    platform::Rect outer;
+    ASSERT_TRUE(platform::GetWindowRect(window_, &outer));
+    EXPECT_EQ(outer.left, c.x);
+    EXPECT_EQ(outer.top, c.y);
+    EXPECT_EQ(outer.right - outer.left, c.w);
+    EXPECT_EQ(outer.bottom - outer.top, c.h);
+    EXPECT_EQ(View()->width(), c.w - frameW);
+    EXPECT_EQ(View()->height(), c.h - frameH);
+  }
+}
+
+TEST_F(QtWindowTest, WorkAreaIsThePrimaryScreensAvailableArea) {
+  platform::Rect area;
+  ASSERT_TRUE(platform::GetWorkArea(&area));
+  const QRect expected = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(area.left, expected.left());
+  EXPECT_EQ(area.top, expected.top());
+  EXPECT_EQ(area.right - area.left, expected.width());
+  EXPECT_EQ(area.bottom - area.top, expected.height());
+}
+
+// Boxes are answered by a timer that finds the open box, checks its
+// buttons and presses one.
+enum class Answer { Ok, Cancel, Escape };
+
+struct BoxSeen {
+  QStringList buttons;
+  QString text;
+  QString title;
+  QWidget* parent = nullptr;
+  bool modal = false;
+};
+
+void AnswerNextBox(Answer answer, BoxSeen* seen) {
+  auto* timer = new QTimer();
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer, seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+    seen->text = box->text();
+    seen->title = box->windowTitle();
+    seen->parent = box->parentWidget();
+    seen->modal = box->isModal();
+    if (answer == Answer::Escape) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(box, &escape);
+    } else {
+      box->button(answer == Answer::Ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    }
+  });
+  timer->start();
+}
+
+TEST_F(QtWindowTest, MessageBoxesAnswerOkOrCancelWithJapaneseButtons) {
+  struct Case {
+    uint32_t type;
+    Answer answer;
+    int expected;
+    QStringList buttons;
+  };
+  const QStringList okOnly{QStringLiteral("OK")};
+  const QStringList okCancel{QStringLiteral("OK"), QString::fromUtf8("キャンセル")};
+  const Case cases[] = {
+      {MB_OK, Answer::Ok, IDOK, okOnly},
+      {MB_OK, Answer::Escape, IDOK, okOnly},
+      {MB_OKCANCEL, Answer::Ok, IDOK, okCancel},
+      {MB_OKCANCEL, Answer::Cancel, IDCANCEL, okCancel},
+      {MB_OKCANCEL, Answer::Escape, IDCANCEL, okCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " answer " << static_cast<int>(c.answer));
+    BoxSeen seen;
+    AnswerNextBox(c.answer, &seen);
+    const int result = platform::ShowMessageBox(window_, "Flipwell, Version 1.01\n<b>二行目</b>",
+                                                "バージョン情報", c.type);
+    EXPECT_EQ(result, c.expected);
+    QStringList buttons = seen.buttons;
+    buttons.sort();
+    QStringList expected = c.buttons;
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+    EXPECT_EQ(seen.text, QString::fromUtf8("Flipwell, Version 1.01\n<b>二行目</b>"));
+    EXPECT_EQ(seen.title, QString::fromUtf8("バージョン情報"));
+    EXPECT_EQ(seen.parent, Top());
+    EXPECT_TRUE(seen.modal);
+  }
+  // Without an owner the box has no parent.
+  BoxSeen seen;
+  AnswerNextBox(Answer::Ok, &seen);
+  EXPECT_EQ(platform::ShowMessageBox(nullptr, "エラーが発生しました", "エラー", MB_OK), IDOK);
+  EXPECT_EQ(seen.parent, nullptr);
+}
+
+TEST_F(QtWindowTest, QueuedMessagesComeInOrderAndQuitComesLast) {
+  platform::PostQuitMessage(7);
+  ASSERT_TRUE(platform::PostPlatformMessage(window_, WM_COMMAND, 201, 0));
+  ASSERT_TRUE(platform::PostPlatformMessage(nullptr, 0x8000, 1, 2));
+  const std::vector<Message> messages = DrainMessages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].message, WM_COMMAND);
+  EXPECT_EQ(messages[0].window, window_);
+  EXPECT_EQ(messages[1].message, 0x8000u);
+  EXPECT_EQ(messages[1].window, nullptr);
+  EXPECT_EQ(messages[2].message, WM_QUIT);
+  EXPECT_EQ(messages[2].wParam, 7u);
+  Message none;
+  EXPECT_FALSE(platform::PeekPlatformMessage(&none));
+  // A message for no window goes to no procedure.
+  EXPECT_EQ(platform::DispatchPlatformMessage(messages[1]), 0);
+  EXPECT_TRUE(qttest::Log().received.empty());
+}
+
+TEST_F(QtWindowTest, AFullQueueRefusesMessagesButNotTheQuit) {
+  int accepted = 0;
+  while (platform::PostPlatformMessage(window_, WM_COMMAND, static_cast<uintptr_t>(accepted), 0)) {
+    ++accepted;
+    ASSERT_LT(accepted, 1000000);
+  }
+  EXPECT_GT(accepted, 0);
+  platform::PostQuitMessage(0);
+  std::vector<Message> messages = DrainMessages();
+  ASSERT_EQ(messages.size(), static_cast<size_t>(accepted) + 1);
+  for (int i = 0; i < accepted; ++i) ASSERT_EQ(messages[i].wParam, static_cast<uintptr_t>(i));
+  EXPECT_EQ(messages.back().message, WM_QUIT);
+  // Room again once drained.
+  EXPECT_TRUE(platform::PostPlatformMessage(window_, WM_COMMAND, 1, 0));
+}
+
+TEST_F(QtWindowTest, PointerMovesAreCoalesced) {
+  QWidget* view = View();
+  for (int x = 0; x < 50; ++x) {
+    qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(x, 5), Qt::NoButton, Qt::NoButton);
+  }
+  qttest::SendWidgetMouse(view, QEvent::MouseButtonPress, QPointF(60, 6), Qt::LeftButton, Qt::LeftButton);
+  qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(61, 7), Qt::NoButton, Qt::LeftButton);
+  const std::vector<Message> messages = DrainMessages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].message, WM_MOUSEMOVE);
+  EXPECT_EQ(messages[0].lParam, MakePointParam(49, 5));
+  EXPECT_EQ(messages[1].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(messages[2].message, WM_MOUSEMOVE);
+  EXPECT_EQ(messages[2].lParam, MakePointParam(61, 7));
+}
+
+TEST_F(QtWindowTest, WaitReturnsWhenAQtEventBecomesAMessage) {
+  // A key arrives through Qt while the pump waits.
+  QTimer::singleShot(10, [this] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(Top()->windowHandle(), &press);
+  });
+  EXPECT_TRUE(platform::WaitPlatformMessage(60000));
+  Message message;
+  ASSERT_TRUE(platform::PeekPlatformMessage(&message));
+  EXPECT_EQ(message.message, WM_KEYDOWN);
+
+  // A message already queued ends the wait at once.
+  platform::PostQuitMessage(0);
+  EXPECT_TRUE(platform::WaitPlatformMessage(60000));
+  DrainMessages();
+}
+
+TEST_F(QtWindowTest, WaitWithNothingToComeLastsItsTimeout) {
+  const uint32_t start = platform::GetMilliseconds();
+  EXPECT_FALSE(platform::WaitPlatformMessage(30));
+  EXPECT_GE(platform::GetMilliseconds() - start, 30u);
+}
+
+TEST_F(QtWindowTest, DestroyedWindowTakesItsMessagesAndHandleWithIt) {
+  ASSERT_TRUE(platform::PostPlatformMessage(window_, WM_COMMAND, 201, 0));
+  WindowHandle other = qttest::CreateTestWindow(false);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(platform::PostPlatformMessage(other, WM_COMMAND, 202, 0));
+  platform::DestroyPlatformWindow(window_);
+  const WindowHandle gone = window_;
+  window_ = other;
+
+  const std::vector<Message> messages = DrainMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].window, other);
+  platform::Rect outer;
+  EXPECT_FALSE(platform::GetWindowRect(gone, &outer));
+  EXPECT_FALSE(platform::PostPlatformMessage(gone, WM_COMMAND, 201, 0));
+  EXPECT_EQ(platform::GetWindowMenu(gone), nullptr);
+  EXPECT_EQ(platform::DispatchPlatformMessage({gone, WM_CLOSE, 0, 0}), 0);
+  EXPECT_TRUE(qttest::Log().received.empty());
+}
+
+TEST_F(QtWindowTest, WindowTakesItsIconFromTheIconResource) {
+  EXPECT_FALSE(Top()->windowIcon().isNull());
+}
+
+// The owner-drawn item: measured once, synchronously, then painted by the
+// procedure into a buffer that holds the bar's background.
+TEST_F(QtWindowTest, OwnerDrawnItemIsMeasuredAndPaintedByTheProcedure) {
+  int measures = 0;
+  uint32_t backgroundSeen = 0;
+  qttest::Log().handler = [&](const Message& m) {
+    if (m.message == WM_MEASUREITEM) {
+      auto* item = reinterpret_cast<MqMeasureItem*>(m.lParam);
+      EXPECT_EQ(item->itemId, 204u);
+      item->width = 80;
+      item->height = 18;
+      ++measures;
+      return true;
+    }
+    if (m.message == WM_DRAWITEM) {
+      auto* item = reinterpret_cast<MqDrawItem*>(m.lParam);
+      EXPECT_EQ(item->itemId, 204u);
+      EXPECT_EQ(item->width, 80);
+      EXPECT_EQ(item->height, 18);
+      EXPECT_GE(item->stride, item->width * 4);
+      backgroundSeen = item->pixels[0];
+      // A red block at the left half.
+      for (int y = 0; y < item->height; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(item->pixels) + y * item->stride);
+        for (int x = 0; x < 40; ++x) line[x] = 0xFFFF0000u;
+      }
+      return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window_), 204));
+  EXPECT_EQ(measures, 1);
+  QWidget* item = qttest::OwnerDrawnItemOf(window_);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->size(), QSize(80, 18));
+  EXPECT_EQ(View()->size(), QSize(640, 480));  // the client area keeps its size
+
+  const QImage bar = qttest::MenuBarOf(window_)->grab().toImage();
+  EXPECT_TRUE(qttest::OwnerDrawnItemPainted(window_));
+  const QPoint at = item->geometry().topLeft();
+  EXPECT_EQ(bar.pixel(at + QPoint(5, 9)) & 0xFFFFFF, 0xFF0000u);
+  // The right half keeps the background the buffer started with.
+  EXPECT_EQ(bar.pixel(at + QPoint(60, 9)) & 0xFFFFFF, backgroundSeen & 0xFFFFFF);
+  EXPECT_NE(backgroundSeen & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(measures, 1);
+
+  // A click on it is a command of its own.
+  qttest::SendWidgetMouse(item, QEvent::MouseButtonPress, QPointF(10, 5), Qt::LeftButton, Qt::LeftButton);
+  qttest::SendWidgetMouse(item, QEvent::MouseButtonRelease, QPointF(10, 5), Qt::LeftButton, Qt::NoButton);
+  const std::vector<Message> commands = MessagesNamed(DrainMessages(), WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam & 0xFFFF, 204u);
+
+  // One item per bar.
+  EXPECT_FALSE(platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window_), 205));
+}
+
+TEST_F(QtWindowTest, OwnerDrawnItemThatNobodyHandlesTakesNoSpaceAndDrawsNothing) {
+  ASSERT_TRUE(platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window_), 204));
+  QWidget* item = qttest::OwnerDrawnItemOf(window_);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->size().isEmpty());
+  EXPECT_FALSE(item->isVisible());
+  qttest::MenuBarOf(window_)->grab();
+  EXPECT_FALSE(qttest::OwnerDrawnItemPainted(window_));
+  // Both requests reached the procedure and went on to default processing.
+  EXPECT_EQ(MessagesNamed(qttest::Log().received, WM_MEASUREITEM).size(), 1u);
+  EXPECT_EQ(View()->size(), QSize(640, 480));
+}
+
+TEST_F(QtWindowTest, AnOversizedMeasureIsBounded) {
+  qttest::Log().handler = [](const Message& m) {
+    if (m.message != WM_MEASUREITEM) return false;
+    auto* item = reinterpret_cast<MqMeasureItem*>(m.lParam);
+    item->width = 0xFFFFFFFFu;
+    item->height = 0xFFFFFFFFu;
+    return true;
+  };
+  ASSERT_TRUE(platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window_), 204));
+  QWidget* item = qttest::OwnerDrawnItemOf(window_);
+  ASSERT_NE(item, nullptr);
+  EXPECT_LE(item->width(), 4096);
+  EXPECT_LE(item->height(), 256);
+  EXPECT_EQ(View()->size(), QSize(640, 480));
+}
+
+TEST(QtWindowClass, RegistrationNeedsANameAndAProcedureAndANewName) {
+  qttest::EnsureTestClass();
+  platform::WindowClassDesc desc{};
+  desc.className = qttest::kTestClass;
+  desc.procedure = qttest::RecordingProcedure;
+  EXPECT_FALSE(platform::RegisterWindowClass(desc));  // already there
+  desc.className = "";
+  EXPECT_FALSE(platform::RegisterWindowClass(desc));
+  desc.className = "flipwell-no-procedure";
+  desc.procedure = nullptr;
+  EXPECT_FALSE(platform::RegisterWindowClass(desc));
+  EXPECT_EQ(platform::CreatePlatformWindow("flipwell-unknown", "x", qttest::kTestStyle, 0, 0, 100, 100),
+            nullptr);
+  // A class without a menu makes windows without one.
+  desc.className = "flipwell-plain";
+  desc.procedure = qttest::RecordingProcedure;
+  static bool registered = platform::RegisterWindowClass(desc);
+  EXPECT_TRUE(registered);
+  WindowHandle plain = platform::CreatePlatformWindow("flipwell-plain", "x", qttest::kTestStyle, 10, 20, 300, 200);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(platform::GetWindowMenu(plain), nullptr);
+  EXPECT_EQ(qttest::ClientWidget(plain)->size(), QSize(300, 200));
+  platform::DestroyPlatformWindow(plain);
+}
+
+TEST(QtWebAddress, OnlyWebAddressesAreOpened) {
+  for (const char* address : {"file:///bin/sh", "javascript:alert(1)", "/usr/bin/xterm", "", "http://exa mple"}) {
+    SCOPED_TRACE(address);
+    EXPECT_FALSE(platform::OpenWebAddress(address));
+  }
+  EXPECT_FALSE(platform::OpenWebAddress(nullptr));
+}
+
+}  // namespace
