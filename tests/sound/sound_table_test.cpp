@@ -122,6 +122,22 @@ TEST_F(SoundTableTest, LoadsTheProgramSlots) {
   EXPECT_TRUE(Lines().empty());
 }
 
+TEST_F(SoundTableTest, LoadsTheWavesBuiltIntoTheProgram) {
+  fake::Fake().resourceOverrides.clear();
+  LoadProgramSounds();
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    SCOPED_TRACE(slot);
+    const sound_test::WaveShape& wave = sound_test::kProgramWaves[slot];
+    EXPECT_EQ(table.slots[slot].sound->sampleBytes, wave.sampleBytes);
+    const fake::FakeSoundBuffer& buffer = SlotBuffer(slot, 0);
+    EXPECT_EQ(buffer.format.channels, wave.channels);
+    EXPECT_EQ(buffer.format.samplesPerSecond, wave.rate);
+    EXPECT_EQ(buffer.format.bitsPerSample, wave.bits);
+    EXPECT_TRUE(buffer.HoldsSamples(table.slots[slot].sound->sampleData, wave.sampleBytes));
+  }
+  EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(SoundTableTest, LoadRefusesBadAndUsedSlots) {
   EXPECT_FALSE(LoadSoundSlot(table, 0, 300, false));  // no device yet
   ASSERT_TRUE(OpenSoundDevice(table));
