@@ -47,8 +47,8 @@ inline bool IsSupportedWaveFormat(const WaveFormat& format) {
 }
 
 // The sound output for the program's window, or null when there is none (no
-// output device, or the platform refuses it). Close it after every buffer
-// made on it has been released.
+// output device, or the platform refuses it). Buffers made on it stay
+// usable until they are released, even after the output is closed.
 SoundDeviceHandle OpenSoundOutput(WindowHandle window);
 void CloseSoundOutput(SoundDeviceHandle device);
 
