@@ -332,6 +332,19 @@ void OwnerDrawnItem::paintEvent(QPaintEvent* /*event*/) {
     option.menuRect = bar->rect();
     background.translate(-pos());
     bar->style()->drawControl(QStyle::CE_MenuBarEmptyArea, &option, &background, bar);
+    if (hovered_) {
+      // Selected, it starts as a highlighted bar item, as an open drop-down's
+      // caption looks, so the owner can draw on it in the highlight's ink.
+      background.resetTransform();
+      QStyleOptionMenuItem selected;
+      selected.initFrom(bar);
+      selected.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Sunken;
+      selected.menuItemType = QStyleOptionMenuItem::Normal;
+      selected.checkType = QStyleOptionMenuItem::NotCheckable;
+      selected.rect = buffer_.rect();
+      selected.menuRect = bar->rect();
+      bar->style()->drawControl(QStyle::CE_MenuBarItem, &selected, &background, bar);
+    }
   }
   MqDrawItem item{};
   item.itemId = static_cast<uint32_t>(itemId_);
