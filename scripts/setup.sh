@@ -10,7 +10,7 @@ PACKAGES=(
   libopenal-dev libopenal1
   fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils python3
   clang
 )
 

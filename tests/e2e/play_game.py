@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Plays the built game in a real window under Xvfb, as a player would.
+
+Run inside an X server (xvfb-run). Starts the program in a fresh folder,
+checks the title, plays a whole game by mouse, checks the result screen and the
+record file, starts again to see the ranking, sets a volume and the zoom from
+the menu by keyboard, and clicks a card in the zoomed window.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+GREEN = (0x22, 0xB1, 0x4C)
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+class Game:
+    def __init__(self, binary, folder):
+        self.stderr_path = os.path.join(folder, "stderr.txt")
+        self.stderr = open(self.stderr_path, "w")
+        self.process = subprocess.Popen([binary], cwd=folder, stderr=self.stderr)
+        self.window = None
+        deadline = time.time() + 20
+        while time.time() < deadline and self.window is None:
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Flipwell$"],
+                                 capture_output=True, text=True).stdout.split()
+            if out:
+                self.window = out[0]
+            else:
+                time.sleep(0.1)
+        if self.window is None:
+            raise AssertionError("the window did not appear")
+        time.sleep(0.5)
+
+    def geometry(self):
+        values = {}
+        for line in run("xdotool", "getwindowgeometry", "--shell", self.window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values
+
+    def client(self):
+        """Screen position and size of the game area below the menu bar."""
+        g = self.geometry()
+        # The game area fills the window's width and keeps 4:3 below the menu.
+        height = g["WIDTH"] * 480 // 640
+        return g["X"], g["Y"] + g["HEIGHT"] - height, g["WIDTH"], height
+
+    def click(self, lx, ly):
+        """A press held long enough to be seen by a frame, at a logical point."""
+        x, y, w, h = self.client()
+        sx = x + int((lx + 0.5) * w / 640)
+        sy = y + int((ly + 0.5) * h / 480)
+        run("xdotool", "mousemove", str(sx), str(sy), "mousedown", "1")
+        time.sleep(0.08)
+        run("xdotool", "mouseup", "1")
+
+    def keys(self, *names):
+        for name in names:
+            run("xdotool", "key", "--window", self.window, name)
+            time.sleep(0.15)
+
+    def shot(self):
+        """The game area as a 640 x 480 logical picture: a function (x, y) -> rgb."""
+        x, y, w, h = self.client()
+        ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
+                             check=True, capture_output=True).stdout
+        header, width, height, data = parse_ppm(ppm)
+
+        def pixel(lx, ly):
+            px = int((lx + 0.5) * width / 640)
+            py = int((ly + 0.5) * height / 480)
+            i = header + 3 * (py * width + px)
+            return tuple(data[i:i + 3])
+        return pixel
+
+    def quit(self):
+        self.keys("Escape")
+        code = self.process.wait(timeout=10)
+        self.stderr.close()
+        return code
+
+    def deal_lines(self):
+        with open(self.stderr_path) as f:
+            return [line.split() for line in f if len(line.split()) == 2 and line[0] in "HSDC"]
+
+
+def parse_ppm(ppm):
+    fields = []
+    i = 0
+    while len(fields) < 4:
+        while ppm[i:i + 1].isspace():
+            i += 1
+        start = i
+        while not ppm[i:i + 1].isspace():
+            i += 1
+        fields.append(ppm[start:i])
+    return i + 1, int(fields[1]), int(fields[2]), ppm
+
+
+def region_has_ink(pixel, x0, y0, x1, y1):
+    """True when some texel of the region differs from the table green."""
+    return any(pixel(x, y) != GREEN for y in range(y0, y1, 2) for x in range(x0, x1, 2))
+
+
+def check(condition, message):
+    if not condition:
+        # Keep what the screen showed for whoever reads the failure.
+        picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-failure.png")
+        subprocess.run(["import", "-window", "root", picture])
+        raise AssertionError(f"{message} (screen saved in {picture})")
+    print("ok -", message)
+
+
+def cell_centre(n):
+    return 28 + 53 * (n % 12), 41 + 78 * (n // 12)
+
+
+def whiteness(pixel, n):
+    """How many sampled texels of cell n are white, as on a card's face."""
+    x, y = cell_centre(n)
+    return sum(1 for dy in range(-30, 30, 4) for dx in range(-20, 20, 4)
+               if min(pixel(x + dx, y + dy)) > 200)
+
+
+def wait_for(game, condition, what, timeout=10.0):
+    """Waits, as a player would, until the screen shows what is expected."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition(game.shot()):
+            print("ok -", what)
+            return
+        time.sleep(0.05)
+    check(False, what)
+
+
+def is_face_up(n):
+    return lambda pixel: whiteness(pixel, n) > 60
+
+
+def is_gone(n):
+    x, y = cell_centre(n)
+    return lambda pixel: not region_has_ink(pixel, x - 25, y - 37, x + 25, y + 38)
+
+
+def play_whole_game(game):
+    game.click(320, 432)  # 始める
+    wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the deal ends and the counter shows")
+    lines = game.deal_lines()
+    check(len(lines) == 52, "the deal wrote 52 diagnostic lines")
+    by_rank = {}
+    for cell, (_, rank) in enumerate(lines):
+        by_rank.setdefault(rank, []).append(cell)
+    turns = 0
+    for cells in by_rank.values():
+        for a, b in ((cells[0], cells[1]), (cells[2], cells[3])):
+            game.click(*cell_centre(a))
+            wait_for(game, is_face_up(a), f"card {a} turns over")
+            time.sleep(0.1)  # the turn is open again two frames after the flip
+            game.click(*cell_centre(b))
+            wait_for(game, lambda p: is_gone(a)(p) and is_gone(b)(p), f"the pair {a}, {b} leaves")
+            turns += 1
+    return turns
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
+
+    game = Game(binary, folder)
+    title = game.shot()
+    for row in range(5):
+        y = 64 + 48 * row
+        check(all(region_has_ink(title, x, y, x + 32, y + 32) for x in (136, 168, 200)),
+              f"title row {row + 1} shows three dashes")
+    check(region_has_ink(title, 256, 416, 384, 448), "the title shows the start button")
+
+    turns = play_whole_game(game)
+    wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the result screen appears")
+    result = game.shot()
+    check(region_has_ink(result, 196, 224, 260, 256), "the result shows the turn count in the middle")
+    check(region_has_ink(result, 292, 224, 420, 256), "the result shows the turn label")
+    check(not region_has_ink(result, 0, 0, 640, 200), "the table is empty on the result screen")
+    check(region_has_ink(result, 256, 416, 384, 448), "the result shows the finish button")
+
+    record = open(os.path.join(folder, "data", "flipwell.sav"), "rb").read()
+    check(len(record) == 24, "the record file holds 24 bytes")
+    entries = struct.unpack("<5i", record[4:])
+    check(entries == (turns, 0, 0, 0, 0), f"the record file holds the result {turns}")
+
+    game.click(320, 432)  # 終わる
+    time.sleep(0.4)
+    check(game.quit() == 0, "Escape ends the program with status 0")
+
+    game = Game(binary, folder)
+    title = game.shot()
+    check(not region_has_ink(title, 140, 64, 166, 96) and region_has_ink(title, 168, 64, 232, 96),
+          "a second start shows the two-digit result in row 1")
+    check(region_has_ink(title, 136, 112, 168, 144), "row 2 still shows dashes")
+
+    game.keys("alt+s")
+    game.keys(*["Down"] * 5, "Return")
+    time.sleep(0.3)
+    ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
+    check(ini == ["[SETTING]", "SE = 50", "BGM = 70", "ZOOM = 0"],
+          "SE 50 from the menu leaves the settings file with four lines")
+
+    game.keys("alt+w", "Return")
+    time.sleep(0.5)
+    g = game.geometry()
+    screen_height = int(run("xdotool", "getdisplaygeometry").split()[1])
+    check(g["HEIGHT"] == screen_height, "zoom makes the window as high as the work area")
+    game.click(320, 432)
+    wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the zoomed deal ends")
+    game.click(*cell_centre(13))
+    wait_for(game, is_face_up(13), "a click in the zoomed window turns the card under the pointer")
+    check(not is_face_up(12)(game.shot()) and not is_face_up(14)(game.shot()),
+          "its neighbours stay face down")
+    check(game.quit() == 0, "the zoomed game ends with status 0")
+    ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
+    check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
