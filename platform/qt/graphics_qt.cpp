@@ -298,8 +298,7 @@ void EndSpriteBatch(SpriteBatchHandle handle) {
 }
 
 FontHandle CreateTextFont(RenderDeviceHandle device, int32_t height, int32_t weight) {
-  if (device == nullptr) return nullptr;
-  qtbackend::EnsureApplication();
+  if (device == nullptr || qtbackend::EnsureApplication() == nullptr) return nullptr;
   auto* font = new qtbackend::QtFont();
   font->device = DeviceOf(device);
   font->font = QApplication::font();

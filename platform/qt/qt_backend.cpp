@@ -146,7 +146,15 @@ QApplication* EnsureApplication() {
   QtPlatform& platform = GetQtPlatform();
   if (platform.application != nullptr) return platform.application;
   QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (application == nullptr) application = new QApplication(gArgc, gArgv);
+  if (application == nullptr) {
+    // Without any display Qt would abort the process; failing here lets the
+    // program report it and end in order instead.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+      return nullptr;
+    }
+    application = new QApplication(gArgc, gArgv);
+  }
   platform.application = application;
   SetUpApplication(application);
   return application;

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/qt/qt_backend.h"
@@ -387,9 +388,8 @@ using qtbackend::GetQtPlatform;
 using qtbackend::QtWindow;
 
 bool RegisterWindowClass(const WindowClassDesc& windowClass) {
-  qtbackend::EnsureApplication();
   qtbackend::QtPlatform& platform = GetQtPlatform();
-  if (windowClass.className == nullptr || windowClass.className[0] == '\0' ||
+  if (qtbackend::EnsureApplication() == nullptr || windowClass.className == nullptr || windowClass.className[0] == '\0' ||
       windowClass.procedure == nullptr || platform.classCount >= qtbackend::QtPlatform::kMaxClasses ||
       qtbackend::FindClass(windowClass.className) != nullptr) {
     return false;
@@ -411,7 +411,7 @@ bool RegisterWindowClass(const WindowClassDesc& windowClass) {
 
 WindowHandle CreatePlatformWindow(const char* className, const char* title, uint32_t style,
                                   int32_t x, int32_t y, int32_t width, int32_t height) {
-  qtbackend::EnsureApplication();
+  // A registered class means the application exists.
   const qtbackend::WindowClass* windowClass = qtbackend::FindClass(className);
   if (windowClass == nullptr) return nullptr;
 
@@ -497,7 +497,6 @@ uint32_t GetWindowStyle(WindowHandle handle) {
 
 bool AdjustWindowRect(Rect* rect, uint32_t style, bool hasMenu) {
   if (rect == nullptr) return false;
-  qtbackend::EnsureApplication();
   const int clientWidth = rect->right - rect->left;
   const qtbackend::Margins frame =
       (style & WS_CAPTION) != 0 ? qtbackend::KnownFrame() : qtbackend::Margins{};
@@ -531,8 +530,7 @@ bool SetWindowPosition(WindowHandle handle, int32_t x, int32_t y, int32_t width,
 }
 
 bool GetWorkArea(Rect* area) {
-  if (area == nullptr) return false;
-  qtbackend::EnsureApplication();
+  if (area == nullptr || qtbackend::EnsureApplication() == nullptr) return false;
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return false;
   const QRect work = screen->availableGeometry();
@@ -553,9 +551,14 @@ bool TrackMouseLeave(WindowHandle handle) {
 }
 
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-  qtbackend::EnsureApplication();
-  QtWindow* window = FindWindow(owner);
   const bool okCancel = (type & 0xF) == MB_OKCANCEL;
+  if (qtbackend::EnsureApplication() == nullptr) {
+    // Nowhere to show it: the text goes to standard error, and a question
+    // counts as declined.
+    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    return okCancel ? IDCANCEL : IDOK;
+  }
+  QtWindow* window = FindWindow(owner);
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption != nullptr ? caption : ""),
                   QString::fromUtf8(text != nullptr ? text : ""),
                   okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok,
@@ -624,8 +627,7 @@ bool AppendOwnerDrawnMenuItem(MenuHandle handle, int32_t itemId) {
 }
 
 bool OpenWebAddress(const char* address) {
-  if (address == nullptr) return false;
-  qtbackend::EnsureApplication();
+  if (address == nullptr || qtbackend::EnsureApplication() == nullptr) return false;
   const QUrl url(QString::fromUtf8(address), QUrl::StrictMode);
   // Only web addresses: anything else could start a local program.
   if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {

@@ -1,14 +1,17 @@
 // The Qt back end's small services: the millisecond clock, the diagnostic
-// output and the embedded resources.
+// output and the embedded resources; and failing in order without a display.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/graphics.h"
 #include "platform/resources.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -57,6 +60,32 @@ TEST(QtResources, EmbeddedResourcesAreFoundByKindAndNumber) {
   EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Wave, 400, &data, &size));
   EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Wave, 302, &data, &size));
   EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, -1, &data, &size));
+}
+
+}  // namespace
+
+namespace {
+
+// Run in a fresh process: there the application does not exist yet.
+int RunWithoutAnyDisplay() {
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  platform::WindowClassDesc desc{};
+  desc.className = "flipwell-headless";
+  desc.procedure = [](platform::WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
+  if (platform::RegisterWindowClass(desc)) return 1;
+  if (platform::OpenGraphicsSystem() != nullptr) return 2;
+  platform::Rect area;
+  if (platform::GetWorkArea(&area)) return 3;
+  if (platform::ShowMessageBox(nullptr, "no display", "Quit?", MB_OKCANCEL) != IDCANCEL) return 4;
+  if (platform::ShowMessageBox(nullptr, "no display", "Error box", MB_OK) != IDOK) return 5;
+  return 0;
+}
+
+TEST(QtWithoutDisplay, FailsInOrderInsteadOfAborting) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RunWithoutAnyDisplay()), testing::ExitedWithCode(0), "Error box: no display");
 }
 
 }  // namespace
