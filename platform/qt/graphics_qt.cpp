@@ -52,15 +52,6 @@ struct QtFont {
 
 namespace {
 
-struct QtGraphicsSystem {
-  int unused = 0;
-};
-
-QtGraphicsSystem& TheGraphicsSystem() {
-  static QtGraphicsSystem* system = new QtGraphicsSystem();
-  return *system;
-}
-
 QtRenderDevice* DeviceOf(platform::RenderDeviceHandle device) {
   return reinterpret_cast<QtRenderDevice*>(device);
 }
@@ -145,7 +136,7 @@ using qtbackend::TextureOf;
 GraphicsSystemHandle OpenGraphicsSystem() {
   // Fonts and the screen need the application; painting into images does not.
   if (qtbackend::EnsureApplication() == nullptr) return nullptr;
-  return reinterpret_cast<GraphicsSystemHandle>(&qtbackend::TheGraphicsSystem());
+  return reinterpret_cast<GraphicsSystemHandle>(&qtbackend::GetQtPlatform().graphicsSystem);
 }
 
 void ReleaseGraphicsSystem(GraphicsSystemHandle /*system*/) {

@@ -67,11 +67,6 @@ QtPlatform& GetQtPlatform() {
 
 namespace {
 
-// QApplication keeps references to argc and argv for its whole life.
-int gArgc = 1;
-char gProgramName[] = "flipwell";
-char* gArgv[] = {gProgramName, nullptr};
-
 QPixmap TickPixmap(const QColor& colour) {
   const int side = 16;
   QPixmap pixmap(side, side);
@@ -153,7 +148,7 @@ QApplication* EnsureApplication() {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
       return nullptr;
     }
-    application = new QApplication(gArgc, gArgv);
+    application = new QApplication(platform.argc, platform.argv);
   }
   platform.application = application;
   SetUpApplication(application);

@@ -150,8 +150,15 @@ struct QtWindow {
 };
 
 struct QtPlatform {
+  // QApplication keeps references to argc and argv for its whole life.
+  int argc = 1;
+  char programName[9] = "flipwell";
+  char* argv[2] = {programName, nullptr};
   QApplication* application = nullptr;
   QTranslator* translator = nullptr;
+  // What a GraphicsSystemHandle points at; it has no state of its own.
+  struct GraphicsSystem {
+  } graphicsSystem;
 
   static constexpr int kMaxClasses = 8;
   WindowClass classes[kMaxClasses];
