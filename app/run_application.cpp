@@ -49,13 +49,15 @@ void Initialise(AppState& app, const WindowConfig& config) {
 
 // Messages until the frame's slot is used up, at least one pump. When none is
 // waiting the pump sleeps until one arrives or the slot ends, instead of
-// spinning, so an idle game does not hold a processor.
+// spinning, so an idle game does not hold a processor. A frame that has
+// already overrun its slot pumps once without waiting, so the next frame
+// starts at once.
 void PumpUntilSlotEnds(AppState& app, uint32_t frameStart) {
   const uint32_t slot = FrameSlotMilliseconds(app);
-  uint32_t elapsed = 0;
+  // Unsigned differences: a wrap of the clock does no harm.
+  uint32_t elapsed = platform::GetMilliseconds() - frameStart;
   do {
-    PumpMessage(app, slot - elapsed);
-    // Unsigned difference: a wrap of the clock does no harm.
+    PumpMessage(app, elapsed < slot ? slot - elapsed : 0);
     elapsed = platform::GetMilliseconds() - frameStart;
   } while (elapsed < slot);
 }

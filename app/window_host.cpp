@@ -4,18 +4,16 @@
 #include "app/window_config.h"
 #include "platform/window.h"
 
-namespace {
-WindowHost* CreateWindowHost() {
-  WindowHost* host = new WindowHost();
-  host->handlers[0] = {WM_CLOSE, OnClose};
-  host->handlers[1] = {WM_KEYDOWN, OnKeyDown};
-  host->count = 2;
+WindowHost NewWindowHost() {
+  WindowHost host;
+  host.handlers[0] = {WM_CLOSE, OnClose};
+  host.handlers[1] = {WM_KEYDOWN, OnKeyDown};
+  host.count = 2;
   return host;
 }
-}  // namespace
 
 WindowHost& GetWindowHost() {
-  static WindowHost* host = CreateWindowHost();
+  static WindowHost* host = new WindowHost(NewWindowHost());
   return *host;
 }
 

@@ -25,6 +25,8 @@ struct WindowHost {
 
 // Created with OnClose and OnKeyDown in its first two entries.
 WindowHost& GetWindowHost();
+// The table as it is created, with the two built-in handlers.
+WindowHost NewWindowHost();
 
 bool RegisterMessageHandler(uint32_t message, MessageHandlerFn handler);
 bool CreateMainWindow(const WindowConfig& config, WindowHost& host);

@@ -1,0 +1,266 @@
+// The whole program on the fake back end, frame by frame: RunApplication
+// plays a game from the title to the result by clicks at the cards'
+// positions, the result reaches the record file, and the next run's title
+// screen shows it. These runs use the pictures and sounds built into the
+// program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/run_application.h"
+#include "app/window_config.h"
+#include "app/window_host.h"
+#include "game/button_list.h"
+#include "game/card_table.h"
+#include "game/game_flow.h"
+#include "game/ranking_board.h"
+#include "game/turn_counter.h"
+#include "gfx/texture_table.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/resources.h"
+#include "store/record_file.h"
+#include "tests/app/app_test_fixture.h"
+
+namespace {
+
+// Plays one game the way a player would: the start button, one turn with two
+// cards that differ, then every pair, then the finish button, then Escape.
+// It acts from the pump phase at the end of a frame; a press arrives in the
+// next frame's pump and its release one frame later, so each click gives one
+// press edge.
+class Player {
+ public:
+  void Step(int frame) {
+    // Effects end on their own on a real device; here they end every frame.
+    fake::EndAllSounds();
+    if (releasePending_) {
+      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
+      releasePending_ = false;
+      return;
+    }
+    const GameFlow& flow = GetGameFlow();
+    // After a click, wait until the game has reacted to it.
+    if (awaitingChange_) {
+      if (flow.state == stateAtClick_ && CountFaceUp() == faceUpAtClick_) return;
+      awaitingChange_ = false;
+    }
+    switch (flow.state) {
+      case GameState::Title:
+        if (resultSeen_) {
+          if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+          escapeSent_ = true;
+        } else {
+          Click(256 + 40, 416 + 10);  // the start button
+        }
+        break;
+      case GameState::WaitPick:
+        PickNextCard();
+        break;
+      case GameState::Result:
+        if (!resultSeen_) {
+          resultSeen_ = true;
+          resultFrame_ = frame;
+          turnsShown_ = GetTurnCounter().count;
+          recordFile_ = ReadWholeFile("data/flipwell.sav");
+        }
+        Click(256 + 40, 416 + 10);  // the finish button
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool resultSeen_ = false;
+  int resultFrame_ = 0;
+  int turnsShown_ = 0;
+  int mismatches_ = 0;
+  int pairs_ = 0;
+  std::string recordFile_;
+
+ private:
+  static std::string ReadWholeFile(const char* path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path, "rb")) {
+      char buffer[64];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+      std::fclose(file);
+    }
+    return bytes;
+  }
+
+  void PickNextCard() {
+    const CardTable& table = GetCardTable();
+    if (table.flipCount > 0) return;
+    const int faceUp = CountFaceUp();
+    int target = -1;
+    if (faceUp == 0) {
+      target = FirstFaceDown(-1, 0);
+    } else if (faceUp == 1) {
+      const TableCard& up = table.cards[FindFaceUp(0)];
+      // The first turn is a miss, every later one a pair.
+      if (mismatches_ == 0) {
+        for (int i = 0; i < table.cardCount; ++i) {
+          if (table.cards[i].faceDown && table.cards[i].rank != up.rank) {
+            target = i;
+            break;
+          }
+        }
+        ++mismatches_;
+      } else {
+        target = FirstFaceDown(up.rank, 0);
+        ++pairs_;
+      }
+    }
+    if (target < 0) return;
+    // Logical positions are client positions at the scale of 1.0.
+    const TableCard& card = table.cards[target];
+    Click(card.x, card.y);
+  }
+
+  static int FirstFaceDown(int rank, int from) {
+    const CardTable& table = GetCardTable();
+    for (int i = from; i < table.cardCount; ++i) {
+      if (table.cards[i].faceDown && (rank < 0 || table.cards[i].rank == rank)) return i;
+    }
+    return -1;
+  }
+
+  void Click(int x, int y) {
+    fake::PostMouse(WM_LBUTTONDOWN, x, y);
+    pressX_ = x;
+    pressY_ = y;
+    releasePending_ = true;
+    awaitingChange_ = true;
+    stateAtClick_ = GetGameFlow().state;
+    faceUpAtClick_ = CountFaceUp();
+  }
+
+  bool releasePending_ = false;
+  bool awaitingChange_ = false;
+  bool escapeSent_ = false;
+  GameState stateAtClick_ = GameState::EnterTitle;
+  int faceUpAtClick_ = 0;
+  int pressX_ = 0;
+  int pressY_ = 0;
+};
+
+class WholeProgramTest : public apptest::AppFixture {
+ protected:
+  bool UsesBuiltInResources() const override { return true; }
+
+  bool Run() {
+    // The deal depends on rand(), seeded here after the state was created.
+    AppState& app = GetAppState();
+    std::srand(20240611);
+    return RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480}));
+  }
+
+  // The record file's image for these entries, checksum first.
+  static std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(RecordChecksum(entries));
+    for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
+    return bytes;
+  }
+};
+
+TEST_F(WholeProgramTest, BuiltInResourcesAreThere) {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  for (int32_t id : {400, 401, 402, 403, 404}) {
+    EXPECT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, id, &data, &size)) << id;
+  }
+  for (int32_t id : {300, 301, 303, 304}) {
+    EXPECT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Wave, id, &data, &size)) << id;
+  }
+}
+
+TEST_F(WholeProgramTest, TitleScreenRunsUntilEscape) {
+  OnEachFrame([](int frame) {
+    if (frame == 30) fake::PostKey(VK_ESCAPE);
+  });
+  EXPECT_TRUE(Run());
+  const fake::FakeState& state = fake::Fake();
+  EXPECT_TRUE(state.boxes.empty());
+  EXPECT_EQ(state.presents, 31);
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+  EXPECT_TRUE(GetRankingBoard().visible);
+  // The music was started on the title and loops.
+  bool musicLooping = false;
+  for (const fake::PlayRecord& play : fake::FakeAudioState().plays) musicLooping |= play.looping;
+  EXPECT_TRUE(musicLooping);
+  EXPECT_TRUE(state.windows.front().visible);
+  EXPECT_TRUE(state.windows.front().destroyed);
+}
+
+TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
+  auto player = std::make_shared<Player>();
+  OnEachFrame([player](int frame) { player->Step(frame); });
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(fake::Fake().boxes.empty());
+  ASSERT_TRUE(player->resultSeen_);
+  EXPECT_EQ(player->mismatches_, 1);
+  EXPECT_EQ(player->pairs_, 26);
+  // One turn that missed and 26 pairs.
+  EXPECT_EQ(player->turnsShown_, 27);
+  const int32_t expected[kRecordEntryCount] = {27, 0, 0, 0, 0};
+  EXPECT_EQ(player->recordFile_, RecordImage(expected));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(expected));
+
+  // A second run in the same folder, as after restarting the program.
+  apptest::ResetProgram();
+  struct Seen {
+    bool checked = false;
+    int32_t first = -1;
+    int32_t used = -1;
+    bool units = false;
+    bool tens = false;
+  };
+  auto seen = std::make_shared<Seen>();
+  OnEachFrame([seen](int frame) {
+    if (frame != 2) {
+      if (frame == 3) fake::PostKey(VK_ESCAPE);
+      return;
+    }
+    seen->checked = true;
+    seen->first = GetRankingBoard().entries[0];
+    seen->used = GetRankingBoard().used;
+    // The first row's number: 7 with its left edge at 200, 2 at 168.
+    const platform::TextureHandle digits = GetTextureTable().slots[1].texture;
+    for (const fake::DrawRecord& draw : fake::Fake().draws) {
+      if (draw.texture != digits || draw.colour != 0xFFDDDDDD || draw.transform.m[3][1] != 64.0f) {
+        continue;
+      }
+      seen->units |= draw.source.left == 7 * 32 && draw.transform.m[3][0] == 200.0f;
+      seen->tens |= draw.source.left == 2 * 32 && draw.transform.m[3][0] == 168.0f;
+    }
+  });
+  EXPECT_TRUE(Run());
+  ASSERT_TRUE(seen->checked);
+  EXPECT_EQ(seen->first, 27);
+  EXPECT_EQ(seen->used, 1);
+  EXPECT_TRUE(seen->units);
+  EXPECT_TRUE(seen->tens);
+}
+
+TEST_F(WholeProgramTest, MissingPictureShowsOneBoxAndEndsFalse) {
+  apptest::RemoveResource(platform::ResourceKind::Bitmap, 402);
+  EXPECT_FALSE(Run());
+  const fake::FakeState& state = fake::Fake();
+  ASSERT_EQ(state.boxes.size(), 1u);
+  EXPECT_EQ(state.boxes[0].text, "アプリケーションの初期化に失敗しました");
+  EXPECT_EQ(state.boxes[0].caption, "エラー");
+  EXPECT_EQ(state.presents, 0);
+  EXPECT_FALSE(state.windows.front().visible);
+  EXPECT_TRUE(state.windows.front().destroyed);
+}
+
+}  // namespace
