@@ -114,6 +114,35 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
   EXPECT_EQ(GetWindowHost().window, nullptr);
 }
 
+TEST_F(RunTest, EachWayToQuitEndsTheRunAfterTheFrameThatTakesIt) {
+  struct Case {
+    const char* what;
+    uint32_t message;
+    uintptr_t wParam;
+  };
+  const Case cases[] = {
+      {"close box", WM_CLOSE, 0}, {"Escape", WM_KEYDOWN, VK_ESCAPE}, {"command 200", WM_COMMAND, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    static Case current;
+    current = c;
+    OnEachFrame([](int frame) {
+      if (frame == 3) {
+        platform::PostPlatformMessage(GetWindowHost().window, current.message, current.wParam, 0);
+      }
+    });
+    EXPECT_TRUE(Run());
+    const fake::FakeState& state = fake::Fake();
+    EXPECT_EQ(state.presents, 4);
+    EXPECT_TRUE(state.boxes.empty());
+    // The window stays until the teardown destroys it, once.
+    EXPECT_EQ(std::count(state.calls.begin(), state.calls.end(), "DestroyPlatformWindow"), 1);
+    EXPECT_GT(IndexOf(state.calls, "DestroyPlatformWindow"), IndexOf(state.calls, "ReleaseGraphicsSystem"));
+  }
+}
+
 TEST_F(RunTest, EveryFrameTakesItsSixteenMillisecondSlotAlsoAcrossTheClockWrap) {
   for (uint32_t start : {1000u, 0xFFFFFFFFu - 40u, 0x7FFFFFF8u}) {
     SCOPED_TRACE(start);
@@ -131,7 +160,11 @@ TEST_F(RunTest, EveryFrameTakesItsSixteenMillisecondSlotAlsoAcrossTheClockWrap) 
 }
 
 TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
-  for (uint32_t start : {1000u, 0xFFFFFFFFu - 20u, 0x7FFFFFF0u}) {
+  // Starts that put the wrap of the clock at every point of one of the
+  // first frames that take messages.
+  std::vector<uint32_t> starts = {1000u, 0x7FFFFFF0u};
+  for (uint32_t k = 0; k < 20; ++k) starts.push_back(0xFFFFFFFFu - 40u - k);
+  for (uint32_t start : starts) {
     SCOPED_TRACE(start);
     apptest::ResetProgram();
     apptest::SupplyTestResources();

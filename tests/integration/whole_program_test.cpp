@@ -251,6 +251,49 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   EXPECT_TRUE(seen->tens);
 }
 
+TEST_F(WholeProgramTest, ZoomedWindowTakesClicksInClientPixels) {
+  WriteFile("data/flipwell.ini", "[SETTING]\nZOOM = 1\n");
+  struct Script {
+    GameState afterMiss = GameState::EnterTitle;
+    GameState afterHit = GameState::EnterTitle;
+  };
+  auto script = std::make_shared<Script>();
+  OnEachFrame([script](int frame) {
+    const AppState& app = GetAppState();
+    // The middle of the start button, logical (320, 432).
+    const int hitX = static_cast<int>(320 * app.scaleX);
+    const int hitY = static_cast<int>(432 * app.scaleY + 0.5);
+    switch (frame) {
+      case 2:  // the logical position taken as client pixels misses the button
+        fake::PostMouse(WM_LBUTTONDOWN, 320, 432);
+        break;
+      case 3:
+        fake::PostMouse(WM_LBUTTONUP, 320, 432);
+        break;
+      case 20:
+        script->afterMiss = GetGameFlow().state;
+        fake::PostMouse(WM_LBUTTONDOWN, hitX, hitY);
+        break;
+      case 21:
+        fake::PostMouse(WM_LBUTTONUP, hitX, hitY);
+        break;
+      case 40:
+        script->afterHit = GetGameFlow().state;
+        fake::PostKey(VK_ESCAPE);
+        break;
+      default:
+        break;
+    }
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(GetAppState().zoomed);
+  const platform::Rect outer = fake::Fake().windows.front().outer;
+  EXPECT_EQ(outer.right - outer.left, 1386);
+  EXPECT_EQ(outer.bottom - outer.top, 1040);
+  EXPECT_EQ(script->afterMiss, GameState::Title);
+  EXPECT_EQ(script->afterHit, GameState::Dealing);
+}
+
 TEST_F(WholeProgramTest, MissingPictureShowsOneBoxAndEndsFalse) {
   apptest::RemoveResource(platform::ResourceKind::Bitmap, 402);
   EXPECT_FALSE(Run());
