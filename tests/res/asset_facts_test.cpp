@@ -140,7 +140,7 @@ std::pair<int, int> InkColumns(const Bitmap& b, Rect r) {
 }
 
 // ---------------------------------------------------------------------------
-// Sizes and depths of the five bitmaps (spec Part 3.2).
+// Sizes and depths of the five bitmaps.
 
 struct BitmapCase {
   int id;
@@ -270,7 +270,7 @@ TEST(AssetFacts, AllCardPicturesDiffer) {
 }
 
 // ---------------------------------------------------------------------------
-// The digit strip, bitmap 401 (Part 1.5), drawn tinted grey or orange.
+// The digit strip, bitmap 401, drawn tinted grey or orange.
 
 TEST(AssetFacts, DigitStripHoldsTenDigitsAndADash) {
   Bitmap b = LoadBitmap(401);
@@ -291,7 +291,7 @@ TEST(AssetFacts, DigitStripHoldsTenDigitsAndADash) {
 }
 
 // ---------------------------------------------------------------------------
-// The button faces, bitmap 402 (Part 1.4).
+// The button faces, bitmap 402.
 
 TEST(AssetFacts, ButtonSheetHoldsThreeSolidButtonsAndAnEmptyRow) {
   Bitmap b = LoadBitmap(402);
@@ -317,7 +317,7 @@ TEST(AssetFacts, ButtonSheetHoldsThreeSolidButtonsAndAnEmptyRow) {
 }
 
 // ---------------------------------------------------------------------------
-// The ranking panel, bitmap 403, and the turn label, bitmap 404 (Part 1.5).
+// The ranking panel, bitmap 403, and the turn label, bitmap 404.
 
 TEST(AssetFacts, RankingTemplateKeepsItsThreePartsInTheirColumns) {
   Bitmap b = LoadBitmap(403);
@@ -388,7 +388,7 @@ TEST(AssetFacts, WindowIconIsAPng) {
 }
 
 // ---------------------------------------------------------------------------
-// The four waves (spec Part 4.2).
+// The four waves.
 
 struct Chunk {
   std::string id;

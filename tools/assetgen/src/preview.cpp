@@ -22,7 +22,7 @@ QImage LoadTexture(const QString& path) {
   return tex;
 }
 
-// DrawShadowedSprite as Part 3.3 has it: the silhouette in black two pixels
+// DrawShadowedSprite as the game does it: the silhouette in black two pixels
 // down and right, then the texels multiplied by the colour. widthScale
 // squeezes the picture about its left edge, sampling the nearest texel.
 void Sprite(QImage* frame, const QImage& tex, QRect src, int x, int y, QRgb colour, double widthScale = 1.0) {

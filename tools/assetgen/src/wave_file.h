@@ -1,5 +1,5 @@
 // Writes RIFF wave images with exactly the chunk layouts of the game's wave
-// resources (spec Part 4.2).
+// resources.
 #pragma once
 #include <QString>
 #include <cstdint>
