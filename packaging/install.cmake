@@ -1,0 +1,73 @@
+# Installs Flipwell as a desktop game and packs it as a .deb.
+#
+# The game keeps its data folder below its current directory, so the real
+# program goes to a private folder and what is on the PATH is a small
+# launcher that first changes to the player's own folder under the XDG data
+# directory. The desktop entry, icons and AppStream metadata share one id.
+include(GNUInstallDirs)
+
+set(FLIPWELL_APP_ID org.flipwell.Flipwell)
+set(FLIPWELL_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/flipwell)
+set(FLIPWELL_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The installed program finds Qt and OpenAL in the system's library folders;
+# it must not carry the build tree's library paths along.
+set_target_properties(flipwell PROPERTIES
+  INSTALL_RPATH ""
+  SKIP_BUILD_RPATH OFF
+  BUILD_WITH_INSTALL_RPATH OFF)
+install(TARGETS flipwell RUNTIME DESTINATION ${FLIPWELL_GAME_DIR})
+
+# The launcher finds the program relative to itself, so both `cmake --install
+# --prefix` and a package with another prefix work without reconfiguring.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${FLIPWELL_GAME_DIR}")
+  set(FLIPWELL_GAME_PATH "${CMAKE_INSTALL_FULL_LIBEXECDIR}/flipwell/flipwell")
+else()
+  file(RELATIVE_PATH game_from_bin
+    "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${FLIPWELL_GAME_DIR}/flipwell")
+  set(FLIPWELL_GAME_PATH "\$here/${game_from_bin}")
+endif()
+configure_file(${FLIPWELL_PACKAGING_DIR}/flipwell-launcher.sh
+  ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell @ONLY)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell
+  DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${FLIPWELL_PACKAGING_DIR}/${FLIPWELL_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${FLIPWELL_PACKAGING_DIR}/${FLIPWELL_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN ITEMS 16 22 24 32 48 64 128 256 512)
+  install(FILES ${FLIPWELL_PACKAGING_DIR}/icons/${size}x${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${FLIPWELL_APP_ID}.png)
+endforeach()
+# Debian looks for a package's licence under this name.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell RENAME copyright)
+
+# The .deb. Its dependencies come from dpkg-shlibdeps, which reads the
+# libraries the installed program links.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME flipwell)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Flipwell developers")
+set(CPACK_PACKAGE_CONTACT "Flipwell developers <flipwell@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Concentration card game: find the pairs among 52 cards")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://flipwell.example.org/")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Flipwell developers <flipwell@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The menus and message boxes are Japanese: without a CJK font they show empty
+# boxes, and Qt's own buttons read in Japanese only with its translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
+# The long description; CPack puts the summary above it as the synopsis.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Flipwell is a single-player card game of Concentration. The 52 cards of a
+standard deck lie face down on a green table; turn two over with the mouse.
+Two cards of the same rank leave the table, two that differ turn back. The
+five games with the fewest turns form a ranking kept between runs.")
+include(CPack)
