@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +127,15 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle) {
   // failure reported: OpenAL's own configuration picks any other back end.
   ALCdevice* device = alcOpenDevice(nullptr);
   if (device == nullptr) return nullptr;
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // The output limiter costs most of the mixing time of an idle title screen
+  // with its music; our sounds are mastered well below full scale, so a rare
+  // pile-up of effects is better clipped than paid for every frame.
+  ALCint attributes[3] = {0, 0, 0};
+  if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+    attributes[0] = ALC_OUTPUT_LIMITER_SOFT;
+    attributes[1] = ALC_FALSE;
+  }
+  ALCcontext* context = alcCreateContext(device, attributes);
   if (context == nullptr) {
     alcCloseDevice(device);
     return nullptr;

@@ -8,6 +8,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/graphics.h"
 #include "platform/qt/qt_backend.h"
@@ -15,12 +16,40 @@
 
 namespace qtbackend {
 
+struct QtTexture;
+
+// One sprite of a frame as the batch was asked to draw it.
+struct SpriteOp {
+  QtTexture* texture;
+  platform::Rect source;
+  uint32_t colour;
+  float transform[6];  // m00 m01 m10 m11 m30 m31
+};
+
+// What a frame consists of: its clear colour and its sprites in order. The
+// batch records a frame and paints it when it is presented, so that a frame
+// identical to the one on screen costs neither painting nor presenting.
+struct FrameRecord {
+  static constexpr int kMaxOps = 8192;
+  bool cleared = false;
+  uint32_t clear = 0;
+  bool comparable = true;  // false once the frame holds what is not recorded (text)
+  int32_t count = 0;
+  SpriteOp ops[kMaxOps];
+};
+
 // The back buffer keeps one painter open for its whole life: opening a
 // painter allocates, and a frame must not.
 struct QtRenderDevice {
   QImage backBuffer;
   QPainter painter;
   QtWindow* window = nullptr;
+  float transform[6] = {1, 0, 0, 1, 0, 0};  // the batch's current transform
+  FrameRecord pending;   // recorded since the last paint
+  FrameRecord shown;     // what the back buffer and the window show
+  bool shownValid = false;
+  bool pendingPainted = true;
+  int presentCount = 0;  // frames actually handed to the window
 };
 
 // A texture and its tinted copies. A modulation colour other than white is
@@ -112,7 +141,70 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour) {
   return tint.image;
 }
 
+bool SameOp(const SpriteOp& a, const SpriteOp& b) {
+  return a.texture == b.texture && a.source.left == b.source.left && a.source.top == b.source.top &&
+         a.source.right == b.source.right && a.source.bottom == b.source.bottom &&
+         a.colour == b.colour && std::memcmp(a.transform, b.transform, sizeof a.transform) == 0;
+}
+
+bool SameFrame(const FrameRecord& a, const FrameRecord& b) {
+  if (!a.comparable || !b.comparable || a.cleared != b.cleared || a.clear != b.clear ||
+      a.count != b.count) {
+    return false;
+  }
+  for (int32_t i = 0; i < a.count; ++i) {
+    if (!SameOp(a.ops[i], b.ops[i])) return false;
+  }
+  return true;
+}
+
+void PaintOp(QtRenderDevice* device, const SpriteOp& op) {
+  const int width = op.source.right - op.source.left;
+  const int height = op.source.bottom - op.source.top;
+  if (width <= 0 || height <= 0) return;
+  const QImage& image = op.colour == 0xFFFFFFFFu ? op.texture->image : TintedImage(op.texture, op.colour);
+  const float* m = op.transform;
+  device->painter.setTransform(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]));
+  device->painter.drawImage(QPointF(0.0, 0.0), image, QRectF(op.source.left, op.source.top, width, height));
+}
+
+void CopyFrame(const FrameRecord& from, FrameRecord* to) {
+  to->cleared = from.cleared;
+  to->clear = from.clear;
+  to->comparable = from.comparable;
+  to->count = from.count;
+  std::memcpy(to->ops, from.ops, sizeof(SpriteOp) * static_cast<size_t>(from.count));
+}
+
 }  // namespace
+
+// Paints the recorded frame into the back buffer unless the back buffer
+// already shows exactly that frame. Returns whether anything changed.
+bool PaintPendingFrame(QtRenderDevice* device) {
+  if (device == nullptr || device->pendingPainted) return false;
+  device->pendingPainted = true;
+  FrameRecord& pending = device->pending;
+  if (device->shownValid && pending.cleared && SameFrame(pending, device->shown)) {
+    pending.count = 0;
+    return false;
+  }
+  QPainter& painter = device->painter;
+  if (pending.cleared) {
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(device->backBuffer.rect(), QColor::fromRgba(pending.clear));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  for (int32_t i = 0; i < pending.count; ++i) PaintOp(device, pending.ops[i]);
+  painter.resetTransform();
+  // Only a frame painted from a clear stands for the whole picture.
+  device->shownValid = pending.cleared;
+  CopyFrame(pending, &device->shown);
+  pending.count = 0;
+  pending.cleared = false;
+  pending.comparable = true;
+  return true;
+}
 
 const QImage* PresentedImage(const QtWindow* window) {
   return window->presenter != nullptr ? &window->presenter->backBuffer : nullptr;
@@ -182,13 +274,13 @@ void ReleaseRenderDevice(RenderDeviceHandle handle) {
 void ClearTarget(RenderDeviceHandle handle, uint32_t argb) {
   QtRenderDevice* device = DeviceOf(handle);
   if (device == nullptr) return;
-  QPainter& painter = device->painter;
-  const QTransform transform = painter.transform();
-  painter.resetTransform();
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(device->backBuffer.rect(), QColor::fromRgba(argb));
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setTransform(transform);
+  // A clear starts a new frame: whatever was recorded before it is covered.
+  qtbackend::FrameRecord& pending = device->pending;
+  pending.cleared = true;
+  pending.clear = argb;
+  pending.comparable = true;
+  pending.count = 0;
+  device->pendingPainted = false;
 }
 
 int32_t BeginScene(RenderDeviceHandle handle) {
@@ -201,8 +293,13 @@ void EndScene(RenderDeviceHandle /*handle*/) {
 
 void PresentTarget(RenderDeviceHandle handle) {
   QtRenderDevice* device = DeviceOf(handle);
-  if (device == nullptr || device->window == nullptr) return;
+  if (device == nullptr) return;
+  const bool changed = qtbackend::PaintPendingFrame(device);
+  if (device->window == nullptr) return;
+  // The window already shows this very frame: nothing to present.
+  if (!changed && device->window->presented) return;
   device->window->presented = true;
+  ++device->presentCount;
   // Painted now rather than at Qt's next turn, so the frame reaches the
   // screen before the frame loop goes on.
   qtbackend::GameView* view = device->window->view;
@@ -254,10 +351,8 @@ void ReleaseSpriteBatch(SpriteBatchHandle batch) {
 void BeginSpriteBatch(SpriteBatchHandle handle) {
   auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
   if (batch == nullptr) return;
-  QPainter& painter = batch->device->painter;
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.resetTransform();
+  const float identity[6] = {1, 0, 0, 1, 0, 0};
+  std::memcpy(batch->device->transform, identity, sizeof identity);
 }
 
 void SetSpriteTransform(SpriteBatchHandle handle, const Matrix4& transform) {
@@ -266,7 +361,13 @@ void SetSpriteTransform(SpriteBatchHandle handle, const Matrix4& transform) {
   // Row vectors: x' = x·m00 + y·m10 + m30, y' = x·m01 + y·m11 + m31, which
   // is QTransform's own layout.
   const auto& m = transform.m;
-  batch->device->painter.setTransform(QTransform(m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]));
+  float* t = batch->device->transform;
+  t[0] = m[0][0];
+  t[1] = m[0][1];
+  t[2] = m[1][0];
+  t[3] = m[1][1];
+  t[4] = m[3][0];
+  t[5] = m[3][1];
 }
 
 void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rect& source,
@@ -274,18 +375,25 @@ void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rec
   auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
   QtTexture* texture = TextureOf(textureHandle);
   if (batch == nullptr || texture == nullptr) return;
-  const int width = source.right - source.left;
-  const int height = source.bottom - source.top;
-  if (width <= 0 || height <= 0) return;
-  const QImage& image = colour == 0xFFFFFFFFu ? texture->image : qtbackend::TintedImage(texture, colour);
-  batch->device->painter.drawImage(QPointF(0.0, 0.0), image,
-                                   QRectF(source.left, source.top, width, height));
+  if (source.right - source.left <= 0 || source.bottom - source.top <= 0) return;
+  qtbackend::QtRenderDevice* device = batch->device;
+  qtbackend::FrameRecord& pending = device->pending;
+  // A frame larger than the record is painted as it goes and never compared.
+  if (pending.count == qtbackend::FrameRecord::kMaxOps) {
+    device->pendingPainted = false;
+    qtbackend::PaintPendingFrame(device);
+    pending.comparable = false;
+  }
+  qtbackend::SpriteOp& op = pending.ops[pending.count++];
+  op.texture = texture;
+  op.source = source;
+  op.colour = colour;
+  std::memcpy(op.transform, device->transform, sizeof op.transform);
+  device->pendingPainted = false;
 }
 
-void EndSpriteBatch(SpriteBatchHandle handle) {
-  auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
-  if (batch == nullptr) return;
-  batch->device->painter.resetTransform();
+void EndSpriteBatch(SpriteBatchHandle /*handle*/) {
+  // The recorded sprites are painted when the frame is presented.
 }
 
 FontHandle CreateTextFont(RenderDeviceHandle device, int32_t height, int32_t weight) {
@@ -307,6 +415,10 @@ void ReleaseTextFont(FontHandle font) {
 void DrawTextLine(FontHandle handle, const char* text, int32_t x, int32_t y, uint32_t colour) {
   auto* font = reinterpret_cast<qtbackend::QtFont*>(handle);
   if (font == nullptr || text == nullptr) return;
+  // Text is not recorded: paint what came before it, and never skip this frame.
+  font->device->pendingPainted = false;
+  qtbackend::PaintPendingFrame(font->device);
+  font->device->shownValid = false;
   QPainter& painter = font->device->painter;
   const QTransform transform = painter.transform();
   painter.resetTransform();
@@ -321,6 +433,7 @@ void DrawTextLine(FontHandle handle, const char* text, int32_t x, int32_t y, uin
 namespace qttest {
 
 QImage BackBufferImage(platform::RenderDeviceHandle device) {
+  qtbackend::PaintPendingFrame(reinterpret_cast<qtbackend::QtRenderDevice*>(device));
   qtbackend::QtRenderDevice* found = qtbackend::DeviceOf(device);
   // A deep copy: the open painter keeps writing into the buffer itself.
   return found != nullptr ? found->backBuffer.copy() : QImage();
@@ -334,6 +447,11 @@ QImage PresentedClientImage(platform::WindowHandle window) {
 QImage TextureImage(platform::TextureHandle texture) {
   qtbackend::QtTexture* found = qtbackend::TextureOf(texture);
   return found != nullptr ? found->image.copy() : QImage();
+}
+
+int PresentCount(platform::RenderDeviceHandle device) {
+  const qtbackend::QtRenderDevice* found = qtbackend::DeviceOf(device);
+  return found != nullptr ? found->presentCount : 0;
 }
 
 int TintedCopyCount(platform::TextureHandle texture) {

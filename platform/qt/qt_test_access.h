@@ -32,6 +32,8 @@ QImage BackBufferImage(platform::RenderDeviceHandle device);
 QImage PresentedClientImage(platform::WindowHandle window);
 QImage TextureImage(platform::TextureHandle texture);
 int TintedCopyCount(platform::TextureHandle texture);
+// Frames the device really handed to its window; identical ones are skipped.
+int PresentCount(platform::RenderDeviceHandle device);
 
 // Empties the message queue and forgets a pending quit.
 void DiscardQueuedMessages();

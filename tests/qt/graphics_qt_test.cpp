@@ -317,6 +317,42 @@ TEST_F(QtGraphicsTest, PresentedFrameStretchesToALargerClientArea) {
   EXPECT_EQ(at(1, 1), kTableGreen);
 }
 
+// An idle screen repeats its frame: the repeat is neither painted nor
+// presented again, and the window keeps showing it; any change is presented.
+TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
+  platform::TextureHandle texture = Texture(10, 10, std::vector<uint8_t>(100, kWhite));
+  ASSERT_NE(texture, nullptr);
+  const std::vector<Draw> still = {{texture, Transform(1, 1, 0, 20, 20), Rect{0, 0, 10, 10}, kOrange}};
+  Frame(still);
+  const int first = qttest::PresentCount(device_);
+  EXPECT_GE(first, 1);
+  Frame(still);
+  Frame(still);
+  EXPECT_EQ(qttest::PresentCount(device_), first);
+  EXPECT_EQ(qttest::PresentedClientImage(window_).pixel(25, 25) | 0xFF000000u, kOrange);
+
+  struct Change {
+    const char* what;
+    std::vector<Draw> draws;
+  };
+  const std::vector<Change> changes = {
+      {"moved", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 10, 10}, kOrange}}},
+      {"recoloured", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 10, 10}, 0xFFFFFFFF}}},
+      {"another source", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF}}},
+      {"one more sprite", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF},
+                           {texture, Transform(1, 1, 0, 60, 60), Rect{0, 0, 5, 10}, kOrange}}},
+      {"empty", {}},
+  };
+  int presented = qttest::PresentCount(device_);
+  for (const Change& change : changes) {
+    Frame(change.draws);
+    EXPECT_EQ(qttest::PresentCount(device_), presented + 1) << change.what;
+    presented = qttest::PresentCount(device_);
+  }
+  EXPECT_EQ(Pixel(25, 25), kTableGreen);
+  EXPECT_EQ(qttest::PresentedClientImage(window_).pixel(25, 25) | 0xFF000000u, kTableGreen);
+}
+
 TEST_F(QtGraphicsTest, TextDrawsJapaneseGlyphsInItsColour) {
   platform::FontHandle font = platform::CreateTextFont(device_, 16, 400);
   ASSERT_NE(font, nullptr);
