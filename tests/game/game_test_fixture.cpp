@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "tests/app/app_test_fixture.h"
 #include "app/input_state.h"
 #include "game/button_list.h"
 #include "game/deck.h"
@@ -29,29 +30,6 @@ struct TestWave {
   uint32_t sampleBytes;
 };
 constexpr TestWave kTestWaves[] = {{300, 26230}, {301, 46510}, {303, 10341}, {304, 1080450}};
-
-void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-std::vector<uint8_t> MakeWave(uint32_t sampleBytes) {
-  std::vector<uint8_t> wave;
-  const uint32_t padded = sampleBytes + (sampleBytes & 1u);
-  wave.insert(wave.end(), {'R', 'I', 'F', 'F'});
-  PutLittleEndian(wave, 4 + 8 + 16 + 8 + padded, 4);
-  wave.insert(wave.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLittleEndian(wave, 16, 4);
-  PutLittleEndian(wave, 1, 2);      // PCM
-  PutLittleEndian(wave, 1, 2);      // mono
-  PutLittleEndian(wave, 22050, 4);  // samples per second
-  PutLittleEndian(wave, 22050, 4);  // bytes per second
-  PutLittleEndian(wave, 1, 2);      // block alignment
-  PutLittleEndian(wave, 8, 2);      // bits per sample
-  wave.insert(wave.end(), {'d', 'a', 't', 'a'});
-  PutLittleEndian(wave, sampleBytes, 4);
-  wave.resize(wave.size() + padded, 0x80);
-  return wave;
-}
 
 int SlotOfBytes(int32_t bytes) {
   for (int slot = 0; slot < 4; ++slot) {
@@ -103,7 +81,7 @@ void GameFixture::SetUp() {
   fake::ResetFakeAudio();
   for (const TestWave& wave : kTestWaves) {
     fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave),
-                                    wave.resourceId}] = MakeWave(wave.sampleBytes);
+                                    wave.resourceId}] = apptest::MakeWave(wave.sampleBytes);
   }
   ASSERT_TRUE(OpenSoundDevice(sounds));
   ASSERT_TRUE(LoadSoundSlot(sounds, 0, 300, false));
