@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils python3
   clang
+  dpkg-dev appstream desktop-file-utils
 )
 
 missing=()
