@@ -17,7 +17,7 @@ mkdir -p "$folder"
 # Resolve a symbolic link to this launcher, so the game is found next to the
 # real file.
 here="$(dirname "$(readlink -f "$0")")"
-game="@FLIPWELL_GAME_PATH@"
+game="$here/@FLIPWELL_GAME_FROM_LAUNCHER@"
 
 cd "$folder"
 exec "$game" "$@"

@@ -20,12 +20,12 @@ install(TARGETS flipwell RUNTIME DESTINATION ${FLIPWELL_GAME_DIR})
 
 # The launcher finds the program relative to itself, so both `cmake --install
 # --prefix` and a package with another prefix work without reconfiguring.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${FLIPWELL_GAME_DIR}")
-  set(FLIPWELL_GAME_PATH "${CMAKE_INSTALL_FULL_LIBEXECDIR}/flipwell/flipwell")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBEXECDIR}")
+  file(RELATIVE_PATH FLIPWELL_GAME_FROM_LAUNCHER
+    "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/flipwell/flipwell")
 else()
-  file(RELATIVE_PATH game_from_bin
+  file(RELATIVE_PATH FLIPWELL_GAME_FROM_LAUNCHER
     "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${FLIPWELL_GAME_DIR}/flipwell")
-  set(FLIPWELL_GAME_PATH "\$here/${game_from_bin}")
 endif()
 configure_file(${FLIPWELL_PACKAGING_DIR}/flipwell-launcher.sh
   ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell @ONLY)
