@@ -12,6 +12,8 @@ echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" -LE e2e
 
+"$root/scripts/fuzz.sh" 20
+
 "$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON
 echo "== Test suite"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
