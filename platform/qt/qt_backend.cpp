@@ -149,6 +149,8 @@ QApplication* EnsureApplication() {
       return nullptr;
     }
     application = new QApplication(platform.argc, platform.argv);
+    // Lets a desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.flipwell.Flipwell"));
   }
   platform.application = application;
   SetUpApplication(application);
