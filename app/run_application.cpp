@@ -15,6 +15,11 @@
 #include "platform/window.h"
 #include "sound/sound_table.h"
 
+// Measuring variants only (bench/CMakeLists.txt); the program defines none of these.
+#ifdef FLIPWELL_FRAME_TRACE
+#include "bench/frame_trace.h"
+#endif
+
 namespace {
 
 // A failed step carries the text its box shows; empty means "use the phase's".
@@ -57,7 +62,12 @@ void PumpUntilSlotEnds(AppState& app, uint32_t frameStart) {
   // Unsigned differences: a wrap of the clock does no harm.
   uint32_t elapsed = platform::GetMilliseconds() - frameStart;
   do {
+#ifdef FLIPWELL_SPIN_PUMP
+    // The old busy wait, for comparison: pump and yield until the slot is over.
+    PumpMessage(app, 0);
+#else
     PumpMessage(app, elapsed < slot ? slot - elapsed : 0);
+#endif
     elapsed = platform::GetMilliseconds() - frameStart;
   } while (elapsed < slot);
 }
@@ -65,10 +75,24 @@ void PumpUntilSlotEnds(AppState& app, uint32_t frameStart) {
 void RunFrames(AppState& app) {
   while (true) {
     const uint32_t frameStart = platform::GetMilliseconds();
+#ifdef FLIPWELL_FRAME_TRACE
+    frametrace::FrameStarted();
+#endif
+#ifdef FLIPWELL_REPAINT_EVERY_FRAME
+    // For comparison: a one-texel sprite off the screen, at a place that
+    // alternates, makes every frame differ from the one shown, so none is
+    // skipped.
+    static bool odd = false;
+    odd = !odd;
+    PushSprite(0, odd ? -8.0f : -9.0f, -8.0f, 0, 0xFFFFFFFF, 1.0f, 1.0f, 0.0f, 0, 0, 1, 1);
+#endif
     if (!TakeKeyboardSnapshot(GetKeyboardState()) || !UpdateMouseEdges(GetMouseState()) ||
         !GameTick() || !RenderFrame()) {
       throw RunError{""};
     }
+#ifdef FLIPWELL_FRAME_TRACE
+    frametrace::FrameRendered(GetMouseState().left.pressEdge);
+#endif
     PumpUntilSlotEnds(app, frameStart);
     if (app.quit) return;
   }
@@ -116,5 +140,8 @@ bool RunApplication(AppState& app, WindowConfig config) {
     ok = false;
   }
   TearDown();
+#ifdef FLIPWELL_FRAME_TRACE
+  frametrace::Write();
+#endif
   return ok;
 }

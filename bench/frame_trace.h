@@ -1,0 +1,70 @@
+// The frame trace of the measuring variants of the program: when each frame
+// began, when the first frame was presented and when a click was first seen,
+// on the monotonic clock, written to standard error. Only the variants built
+// by bench/CMakeLists.txt include this; the program itself never does.
+#pragma once
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace frametrace {
+
+// Room for half an hour of frames; a fixed array, so tracing allocates nothing.
+inline constexpr int32_t kMaxFrames = 1 << 17;
+
+struct Trace {
+  int64_t frameStarts[kMaxFrames];  // monotonic nanoseconds, one per frame
+  int32_t count = 0;
+  bool presented = false;
+};
+
+inline Trace& GetTrace() {
+  static Trace trace;
+  return trace;
+}
+
+// CLOCK_MONOTONIC, the clock a measuring script reads as time.monotonic().
+inline int64_t NowNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+inline void FrameStarted() {
+  Trace& trace = GetTrace();
+  if (trace.count < kMaxFrames) trace.frameStarts[trace.count++] = NowNanoseconds();
+}
+
+// Called after each frame's render; the first one is told at once, so a
+// script can read it while the program goes on running. A frame that saw a
+// fresh left press is told with its own start and the one before it.
+inline void FrameRendered(bool sawPress) {
+  Trace& trace = GetTrace();
+  const int64_t now = NowNanoseconds();
+  if (!trace.presented) {
+    trace.presented = true;
+    std::fprintf(stderr, "trace first-present-ns %lld\n", static_cast<long long>(now));
+    std::fflush(stderr);
+  }
+  if (sawPress && trace.count >= 2 && trace.count <= kMaxFrames) {
+    std::fprintf(stderr, "trace press-frame previous-start-ns %lld start-ns %lld rendered-ns %lld\n",
+                 static_cast<long long>(trace.frameStarts[trace.count - 2]),
+                 static_cast<long long>(trace.frameStarts[trace.count - 1]),
+                 static_cast<long long>(now));
+    std::fflush(stderr);
+  }
+}
+
+// At the end of the run: every interval between frame starts, in microseconds.
+inline void Write() {
+  const Trace& trace = GetTrace();
+  std::fprintf(stderr, "trace frames %d\n", trace.count);
+  for (int32_t i = 1; i < trace.count; ++i) {
+    std::fprintf(stderr, "trace interval-us %lld\n",
+                 static_cast<long long>((trace.frameStarts[i] - trace.frameStarts[i - 1]) / 1000));
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace frametrace
