@@ -1,0 +1,321 @@
+// Fault tests of the whole program on the fake back end: a data folder that
+// cannot be written, a full disk, no sound output, sounds that stop working
+// and missing or broken resources. Each must give its message or carry on,
+// and none may damage or replace the files a player already has.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/run_application.h"
+#include "app/window_config.h"
+#include "app/window_host.h"
+#include "game/card_table.h"
+#include "game/game_flow.h"
+#include "game/ranking_board.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/resources.h"
+#include "sound/sound_table.h"
+#include "store/record_file.h"
+#include "store/settings_file.h"
+#include "tests/app/app_test_fixture.h"
+#include "tests/store/store_test_folder.h"
+
+namespace {
+
+constexpr const char* kStartUpError = "アプリケーションの初期化に失敗しました";
+constexpr const char* kFrameError = "アプリケーションの実行中にエラーが発生しました";
+constexpr const char* kSoundError = "DirectSoundの初期化に失敗しました";
+
+constexpr const char* kSettings = "[SETTING]\nSE = 50\nBGM = 60\nZOOM = 0\n[EXTRA]\nkeep = me\n";
+constexpr int32_t kSavedRanking[kRecordEntryCount] = {31, 35, 40, 0, 0};
+
+std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
+  std::string bytes;
+  auto put = [&bytes](uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(RecordChecksum(entries));
+  for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
+  return bytes;
+}
+
+// What lies in a folder: each name with its bytes and its inode, so that a
+// file replaced by an equal copy shows as well as one changed.
+struct FileState {
+  std::string bytes;
+  ino_t inode = 0;
+  bool operator==(const FileState&) const = default;
+};
+using FolderState = std::map<std::string, FileState>;
+
+FolderState Snapshot(const std::string& folder) {
+  FolderState state;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    struct stat info;
+    const std::string path = entry.path().string();
+    if (stat(path.c_str(), &info) != 0) continue;
+    std::optional<std::string> bytes = store_test::ReadBytes(path);
+    state[entry.path().filename().string()] = {bytes.value_or("<folder>"), info.st_ino};
+  }
+  return state;
+}
+
+// Plays by the rules with perfect knowledge of the cards: the start button,
+// then pair after pair, then the finish button, then Escape on the title.
+// Presses are posted from the pump phase, their releases one frame later.
+class PairPlayer {
+ public:
+  std::function<void(int frame)> onFrame;  // runs first in every frame
+
+  void Step(int frame) {
+    if (onFrame) onFrame(frame);
+    fake::EndAllSounds();
+    if (releasePending_) {
+      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
+      releasePending_ = false;
+      return;
+    }
+    const GameFlow& flow = GetGameFlow();
+    if (flow.state == stateAtClick_ && CountFaceUp() == faceUpAtClick_) return;
+    stateAtClick_ = GameState::EnterTitle;
+    switch (flow.state) {
+      case GameState::Title:
+        if (resultSeen) {
+          if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+          escapeSent_ = true;
+        } else {
+          Click(256 + 40, 416 + 10);
+        }
+        break;
+      case GameState::WaitPick:
+        PickNext();
+        break;
+      case GameState::Result:
+        resultSeen = true;
+        Click(256 + 40, 416 + 10);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool resultSeen = false;
+
+ private:
+  void PickNext() {
+    const CardTable& table = GetCardTable();
+    if (table.flipCount > 0) return;
+    int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
+    for (int32_t i = 0; i < table.cardCount; ++i) {
+      if (table.cards[i].faceDown && (up < 0 || table.cards[i].rank == table.cards[up].rank)) {
+        Click(table.cards[i].x, table.cards[i].y);
+        return;
+      }
+    }
+  }
+
+  void Click(int x, int y) {
+    fake::PostMouse(WM_LBUTTONDOWN, x, y);
+    pressX_ = x;
+    pressY_ = y;
+    releasePending_ = true;
+    stateAtClick_ = GetGameFlow().state;
+    faceUpAtClick_ = CountFaceUp();
+  }
+
+  bool releasePending_ = false;
+  bool escapeSent_ = false;
+  GameState stateAtClick_ = GameState::EnterTitle;
+  int faceUpAtClick_ = 0;
+  int pressX_ = 0;
+  int pressY_ = 0;
+};
+
+class FaultTest : public apptest::AppFixture {
+ protected:
+  // The files of a player who has played before.
+  void WriteSavedFiles() {
+    WriteFile("data/flipwell.ini", kSettings);
+    WriteFile("data/flipwell.sav", RecordImage(kSavedRanking));
+  }
+
+  std::string DataFolder() const { return workDir_ + "/data"; }
+
+  bool Run() {
+    return RunApplication(GetAppState(), BuildWindowConfig(platform::Rect{0, 0, 640, 480}));
+  }
+
+  std::shared_ptr<PairPlayer> PlayOneGame() {
+    auto player = std::make_shared<PairPlayer>();
+    OnEachFrame([player](int frame) { player->Step(frame); });
+    return player;
+  }
+
+  // The one box of a failed run, with the program's caption.
+  void ExpectOneErrorBox(const char* text) {
+    const fake::FakeState& state = fake::Fake();
+    ASSERT_EQ(state.boxes.size(), 1u);
+    EXPECT_EQ(state.boxes[0].text, text);
+    EXPECT_EQ(state.boxes[0].caption, "エラー");
+  }
+};
+
+TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
+  const std::optional<std::string> brokenWave =
+      store_test::ReadBytes(std::string(FLIPWELL_SOURCE_DIR) + "/tests/data/waves/data_cut_short.wav");
+  ASSERT_TRUE(brokenWave.has_value());
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no sound output", [] { fake::FakeAudioState().failOpenDevice = true; }, kSoundError},
+      {"sound buffers refused", [] { fake::FakeAudioState().failCreateBuffer = true; }, kStartUpError},
+      {"missing bitmap", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 401); },
+       kStartUpError},
+      {"missing wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 303); }, kStartUpError},
+      {"broken wave",
+       [&brokenWave] {
+         fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), 301}] =
+             std::vector<uint8_t>(brokenWave->begin(), brokenWave->end());
+       },
+       kStartUpError},
+      {"no picture made", [] { fake::Fake().failTexture = true; }, kStartUpError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    WriteSavedFiles();
+    const FolderState before = Snapshot(DataFolder());
+    c.arrange();
+    EXPECT_FALSE(Run());
+    ExpectOneErrorBox(c.text);
+    EXPECT_EQ(fake::Fake().presents, 0);
+    EXPECT_FALSE(fake::Fake().windows.front().visible);
+    EXPECT_EQ(fake::LiveSoundBuffers(), 0);
+    EXPECT_EQ(Snapshot(DataFolder()), before);
+  }
+}
+
+TEST_F(FaultTest, FileWhereTheDataFolderShouldBeStopsStartUpAndStaysAsItWas) {
+  WriteFile("data", "the player's own file");
+  const FolderState before = Snapshot(workDir_);
+  EXPECT_FALSE(Run());
+  ExpectOneErrorBox(kStartUpError);
+  EXPECT_EQ(Snapshot(workDir_), before);
+}
+
+TEST_F(FaultTest, DataFolderTakenAwayDuringAGameEndsTheRunAtTheSaveAndKeepsTheMovedFiles) {
+  WriteSavedFiles();
+  auto player = PlayOneGame();
+  FolderState moved;
+  player->onFrame = [this, &moved](int frame) {
+    if (frame != 1) return;
+    // Someone moves the folder away and leaves a file in its place.
+    std::filesystem::rename(DataFolder(), workDir_ + "/data.moved");
+    WriteFile("data", "in the way");
+    moved = Snapshot(workDir_ + "/data.moved");
+  };
+  EXPECT_FALSE(Run());
+  ExpectOneErrorBox(kFrameError);
+  EXPECT_FALSE(player->resultSeen);
+  // The result is in the ranking in memory; the files elsewhere are as they were.
+  EXPECT_EQ(GetRankingBoard().entries[0], 26);
+  EXPECT_EQ(Snapshot(workDir_ + "/data.moved"), moved);
+  EXPECT_EQ(ReadFile("data"), "in the way");
+}
+
+TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
+  WriteSavedFiles();
+  const FolderState before = Snapshot(DataFolder());
+  auto player = PlayOneGame();
+  std::optional<store_test::FileSizeLimit> fullDisk;
+  player->onFrame = [&fullDisk](int frame) {
+    if (frame == 1) fullDisk.emplace(10);
+    // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
+    if (frame == 300) {
+      fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
+    }
+  };
+  EXPECT_FALSE(Run());
+  fullDisk.reset();
+  ExpectOneErrorBox(kFrameError);
+  EXPECT_FALSE(player->resultSeen);
+  EXPECT_EQ(GetRankingBoard().entries[0], 26);
+  EXPECT_EQ(GetSoundTable().effectVolume, 20);
+  const SettingsEntry* effect = FindSettingEntry(GetSettingsFile(), "SE");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_STREQ(effect->value, "20");
+  // Every file is the one from before, and no temporary file is left over.
+  EXPECT_EQ(Snapshot(DataFolder()), before);
+}
+
+TEST_F(FaultTest, FullDiskAtStartUp) {
+  struct Case {
+    const char* what;
+    std::string record;  // the record file before the run
+    bool runs;           // whether the run goes through
+  };
+  const Case cases[] = {
+      // Reading needs no room, so the program starts and runs.
+      {"good files", RecordImage(kSavedRanking), true},
+      // A damaged record file would be replaced by a fresh one, which needs room.
+      {"damaged record file", RecordImage(kSavedRanking).substr(0, 20), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    WriteFile("data/flipwell.ini", kSettings);
+    WriteFile("data/flipwell.sav", c.record);
+    const FolderState before = Snapshot(DataFolder());
+    OnEachFrame([](int frame) {
+      if (frame == 20) fake::PostKey(VK_ESCAPE);
+    });
+    bool ran = false;
+    {
+      store_test::FileSizeLimit fullDisk(10);
+      ran = Run();
+    }
+    EXPECT_EQ(ran, c.runs);
+    if (c.runs) {
+      EXPECT_TRUE(fake::Fake().boxes.empty());
+      EXPECT_EQ(GetRankingBoard().entries[1], kSavedRanking[1]);
+    } else {
+      ExpectOneErrorBox(kStartUpError);
+    }
+    EXPECT_EQ(Snapshot(DataFolder()), before);
+  }
+}
+
+TEST_F(FaultTest, SoundsThatStopWorkingMidGameDoNotStopTheGame) {
+  WriteSavedFiles();
+  auto player = PlayOneGame();
+  player->onFrame = [](int frame) {
+    if (frame != 1) return;
+    // The output goes away: every buffer is lost and cannot be restored.
+    fake::FakeAudio& audio = fake::FakeAudioState();
+    for (fake::FakeSoundBuffer& buffer : audio.buffers) buffer.lost = true;
+    audio.failRestore = true;
+    audio.failPlay = true;
+  };
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(fake::Fake().boxes.empty());
+  EXPECT_TRUE(player->resultSeen);
+  const int32_t expected[kRecordEntryCount] = {26, 31, 35, 40, 0};
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(expected));
+  EXPECT_EQ(ReadFile("data/flipwell.ini"), kSettings);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Soak test: the whole program on the fake back end plays a thousand games
+// with random clicks from a fixed seed, over ten runs in one working folder.
+// After every saved game the record file must read back as the ranking in
+// memory, the ranking must be sorted and hold exactly the five best results
+// of all games so far, and every run must end normally.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/run_application.h"
+#include "app/window_config.h"
+#include "game/card_table.h"
+#include "game/game_flow.h"
+#include "game/ranking_board.h"
+#include "game/turn_counter.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
+#include "store/record_file.h"
+#include "tests/app/app_test_fixture.h"
+
+namespace {
+
+constexpr int kRuns = 10;
+constexpr int kGamesPerRun = 100;
+constexpr const char* kRecordPath = "data\\flipwell.sav";
+
+// Grid cells, as the deal lays the cards: twelve columns of 53 pixels from
+// x 28, rows of 78 pixels from y 41.
+int CellOf(const TableCard& card) {
+  return (card.y - 41) / 78 * 12 + (card.x - 28) / 53;
+}
+
+// The five best results so far, as the ranking should hold them.
+std::vector<int32_t> BestFive(std::vector<int32_t> results) {
+  std::sort(results.begin(), results.end());
+  results.resize(kRankingSize, 0);
+  return results;
+}
+
+std::string Describe(const int32_t (&entries)[kRankingSize]) {
+  std::ostringstream out;
+  for (int32_t entry : entries) out << entry << ' ';
+  return out.str();
+}
+
+// Plays from the pump phase at the end of each frame. A press posted there
+// reaches the next frame; its release follows one frame later.
+//
+// The player remembers the cards it has seen, but not always: now and then
+// it picks a card at random, clicks anywhere on the screen, or presses the
+// quit button and usually cancels. So games differ in length, clicks land
+// during the deal, flips and judgements, and now and then a game is given up.
+class RandomPlayer {
+ public:
+  explicit RandomPlayer(uint32_t seed) : random_(seed) {}
+
+  void StartRun() {
+    gamesThisRun_ = 0;
+    escapeSent_ = false;
+    checkedStart_ = false;
+    lastState_ = GameState::EnterTitle;
+  }
+
+  void Step() {
+    // Effects would end on their own on a real device.
+    fake::EndAllSounds();
+    const GameFlow& flow = GetGameFlow();
+    if (!checkedStart_) CheckRunStart();
+    // Record saves in the frame after the one that entered it; a quit
+    // confirmed in that same frame may already have left the result delay.
+    if (lastState_ == GameState::Record && flow.state != GameState::Record) CheckSavedGame();
+    lastState_ = flow.state;
+    if (failed_) {
+      SendEscapeOnce();
+      return;
+    }
+    LearnFaceUpCards();
+
+    if (releasePending_) {
+      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
+      releasePending_ = false;
+      return;
+    }
+    switch (flow.state) {
+      case GameState::Title:
+        if (gamesThisRun_ >= kGamesPerRun) {
+          SendEscapeOnce();
+        } else {
+          ClickButton(256);
+        }
+        return;
+      case GameState::Result:
+        ClickButton(256);
+        return;
+      case GameState::Dealing:
+        Forget();
+        break;
+      default:
+        break;
+    }
+    // Clicks come at random moments, not only when a pick is possible.
+    if (Chance(0.4)) return;
+    const double what = Uniform();
+    if (what < 0.05) {
+      Click(Between(0, 639), Between(0, 479));
+    } else if (what < 0.0501) {
+      ClickButton(32);
+    } else {
+      ClickCard();
+    }
+  }
+
+  // Answers the quit confirmation; the box asks before it takes the answer.
+  void AnswerBox(const fake::MessageBoxRecord& box) {
+    if (box.caption != "中断") {
+      ADD_FAILURE() << "unexpected box: " << box.text;
+      failed_ = true;
+      return;
+    }
+    ++quitBoxes_;
+    const bool give_up = Chance(0.1);
+    if (give_up) ++gamesGivenUp_;
+    fake::Fake().boxAnswers.push_back(give_up ? IDOK : IDCANCEL);
+  }
+
+  const std::vector<int32_t>& Results() const { return results_; }
+  int QuitBoxes() const { return quitBoxes_; }
+  int GamesGivenUp() const { return gamesGivenUp_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+  bool Chance(double p) { return Uniform() < p; }
+  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  void Fail(const std::string& message) {
+    ADD_FAILURE() << "game " << results_.size() << ": " << message;
+    failed_ = true;
+  }
+
+  void SendEscapeOnce() {
+    if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+    escapeSent_ = true;
+  }
+
+  // The ranking each run starts with is the one the last run saved.
+  void CheckRunStart() {
+    checkedStart_ = true;
+    const std::vector<int32_t> expected = BestFive(results_);
+    const RankingBoard& board = GetRankingBoard();
+    if (!std::equal(expected.begin(), expected.end(), board.entries)) {
+      Fail("the ranking read at start-up is " + Describe(board.entries));
+    }
+  }
+
+  // The Record state saved in this frame: look at the file and the ranking.
+  void CheckSavedGame() {
+    const int32_t turns = GetTurnCounter().count;
+    ++gamesThisRun_;
+    results_.push_back(turns);
+    if (turns < 26 || turns > 999) Fail("impossible turn count " + std::to_string(turns));
+
+    const RankingBoard& board = GetRankingBoard();
+    int32_t onDisk[kRankingSize] = {-1, -1, -1, -1, -1};
+    if (!ReadRecordFile(onDisk, kRecordPath)) Fail("the record file does not read back");
+    if (!std::equal(onDisk, onDisk + kRankingSize, board.entries)) {
+      Fail("the file holds " + Describe(onDisk) + "but the ranking " + Describe(board.entries));
+    }
+    const std::vector<int32_t> expected = BestFive(results_);
+    if (!std::equal(expected.begin(), expected.end(), board.entries)) {
+      Fail("the ranking " + Describe(board.entries) + "is not the best five results");
+    }
+    int32_t used = 0;
+    for (int32_t i = 0; i < kRankingSize; ++i) {
+      if (board.entries[i] != 0) used = i + 1;
+    }
+    if (board.used != used) Fail("used is " + std::to_string(board.used));
+  }
+
+  void Forget() { std::fill(std::begin(seen_), std::end(seen_), -1); }
+
+  void LearnFaceUpCards() {
+    const CardTable& table = GetCardTable();
+    for (int32_t i = 0; i < table.cardCount; ++i) {
+      const TableCard& card = table.cards[i];
+      if (!card.faceDown) seen_[CellOf(card)] = card.rank;
+    }
+  }
+
+  void Click(int x, int y) {
+    fake::PostMouse(WM_LBUTTONDOWN, x, y);
+    pressX_ = x;
+    pressY_ = y;
+    releasePending_ = true;
+  }
+
+  void ClickButton(int left) { Click(left + Between(0, 127), 416 + Between(0, 31)); }
+
+  // A face-down card: the partner of the card already up if it is known, a
+  // known pair to begin a turn, else one not seen yet; and now and then
+  // any face-down card at all.
+  void ClickCard() {
+    const CardTable& table = GetCardTable();
+    std::vector<int32_t> faceDown;
+    std::vector<int32_t> unseen;
+    int32_t upRank = -1;
+    for (int32_t i = 0; i < table.cardCount; ++i) {
+      const TableCard& card = table.cards[i];
+      if (!card.faceDown) {
+        upRank = card.rank;
+        continue;
+      }
+      faceDown.push_back(i);
+      if (seen_[CellOf(card)] < 0) unseen.push_back(i);
+    }
+    if (faceDown.empty()) return;
+
+    int32_t target = -1;
+    if (!Chance(0.25)) {
+      for (int32_t i : faceDown) {
+        const int32_t rank = seen_[CellOf(table.cards[i])];
+        if (rank < 0) continue;
+        if (upRank >= 0 ? rank == upRank : KnownTwice(rank)) {
+          target = i;
+          break;
+        }
+      }
+      if (target < 0 && !unseen.empty()) target = unseen[Between(0, static_cast<int>(unseen.size()) - 1)];
+    }
+    if (target < 0) target = faceDown[Between(0, static_cast<int>(faceDown.size()) - 1)];
+    const TableCard& card = table.cards[target];
+    Click(card.x + Between(-24, 24), card.y + Between(-37, 37));
+  }
+
+  bool KnownTwice(int32_t rank) const {
+    const CardTable& table = GetCardTable();
+    int found = 0;
+    for (int32_t i = 0; i < table.cardCount; ++i) {
+      if (table.cards[i].faceDown && seen_[CellOf(table.cards[i])] == rank) ++found;
+    }
+    return found >= 2;
+  }
+
+  std::mt19937 random_;
+  int32_t seen_[kMaxTableCards] = {};
+  std::vector<int32_t> results_;
+  int gamesThisRun_ = 0;
+  int quitBoxes_ = 0;
+  int gamesGivenUp_ = 0;
+  bool checkedStart_ = false;
+  bool escapeSent_ = false;
+  bool failed_ = false;
+  bool releasePending_ = false;
+  int pressX_ = 0;
+  int pressY_ = 0;
+  GameState lastState_ = GameState::EnterTitle;
+};
+
+class SoakTest : public apptest::AppFixture {};
+
+TEST_F(SoakTest, ThousandRandomGamesKeepTheRecordFileAndTheRankingRight) {
+  auto player = std::make_shared<RandomPlayer>(20240611u);
+  for (int run = 0; run < kRuns && !player->Failed(); ++run) {
+    if (run > 0) {
+      // A restart of the program in the same folder.
+      apptest::ResetProgram();
+      apptest::SupplyTestResources();
+    }
+    // Nothing looks at the draws; not recording them keeps a frame cheap.
+    fake::Fake().recordDraws = false;
+    fake::Fake().onMessageBox = [player](const fake::MessageBoxRecord& box) { player->AnswerBox(box); };
+    player->StartRun();
+    OnEachFrame([player](int) { player->Step(); }, 2000000);
+    std::srand(1000u + static_cast<unsigned>(run));
+    AppState& app = GetAppState();
+    EXPECT_TRUE(RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480}))) << "run " << run;
+  }
+  EXPECT_FALSE(player->Failed());
+  EXPECT_EQ(player->Results().size(), static_cast<size_t>(kRuns * kGamesPerRun));
+  // The random player did reach the rare paths.
+  EXPECT_GT(player->QuitBoxes(), 0);
+  EXPECT_GT(player->GamesGivenUp(), 0);
+  const auto [fewest, most] = std::minmax_element(player->Results().begin(), player->Results().end());
+  EXPECT_LT(*fewest, *most);
+}
+
+}  // namespace
