@@ -69,6 +69,9 @@ struct FakeAudio {
   std::deque<FakeSoundDevice> devices;  // handles point into these deques
   std::deque<FakeSoundBuffer> buffers;
   std::vector<PlayRecord> plays;  // one per successful play, in order
+  // When false, plays are only counted in each buffer's plays, not logged,
+  // so that a test counting heap allocations sees only the program's own.
+  bool recordPlays = true;
 };
 
 FakeAudio& FakeAudioState();

@@ -27,6 +27,11 @@ void ResetFake() {
   state.draws = std::move(draws);
 }
 
+void NoteCall(const char* call) {
+  FakeState& state = Fake();
+  if (state.recordLogs) state.calls.emplace_back(call);
+}
+
 FakeWindow* WindowOf(platform::WindowHandle window) {
   return reinterpret_cast<FakeWindow*>(window);
 }
@@ -78,7 +83,8 @@ void YieldProcessor() {
 // Diagnostics.
 
 void OutputDebugText(const char* text) {
-  Fake().debugLines.emplace_back(text);
+  fake::FakeState& state = Fake();
+  if (state.recordLogs) state.debugLines.emplace_back(text);
 }
 
 // Resources: a test's override first, then what the program carries.
@@ -134,18 +140,18 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
     }
   }
   state.windows.push_back(window);
-  state.calls.emplace_back("CreatePlatformWindow");
+  fake::NoteCall("CreatePlatformWindow");
   return reinterpret_cast<WindowHandle>(&state.windows.back());
 }
 
 void ShowPlatformWindow(WindowHandle window) {
   if (window != nullptr) fake::WindowOf(window)->visible = true;
-  Fake().calls.emplace_back("ShowPlatformWindow");
+  fake::NoteCall("ShowPlatformWindow");
 }
 
 void DestroyPlatformWindow(WindowHandle window) {
   if (window != nullptr) fake::WindowOf(window)->destroyed = true;
-  Fake().calls.emplace_back("DestroyPlatformWindow");
+  fake::NoteCall("DestroyPlatformWindow");
 }
 
 uint32_t GetWindowStyle(WindowHandle window) {
@@ -217,7 +223,7 @@ intptr_t DispatchPlatformMessage(const Message& message) {
 
 intptr_t DefaultWindowProcedure(WindowHandle /*window*/, uint32_t message, uintptr_t /*wParam*/,
                                 intptr_t /*lParam*/) {
-  Fake().calls.push_back("DefaultWindowProcedure " + std::to_string(message));
+  if (Fake().recordLogs) Fake().calls.push_back("DefaultWindowProcedure " + std::to_string(message));
   return 0;
 }
 
@@ -233,10 +239,12 @@ bool ReadKeyboardState(uint8_t (&keys)[256]) {
 
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   fake::FakeState& state = Fake();
-  fake::MessageBoxRecord record{owner, text, caption, type};
-  state.boxes.push_back(record);
-  state.calls.push_back("ShowMessageBox " + record.caption);
-  if (state.onMessageBox) state.onMessageBox(record);
+  if (state.recordLogs) {
+    fake::MessageBoxRecord record{owner, text, caption, type};
+    state.boxes.push_back(record);
+    state.calls.push_back("ShowMessageBox " + record.caption);
+    if (state.onMessageBox) state.onMessageBox(record);
+  }
   int answer = IDOK;
   if (!state.boxAnswers.empty()) {
     answer = state.boxAnswers.front();
@@ -298,12 +306,12 @@ int32_t ReadLe32(const uint8_t* p) {
 GraphicsSystemHandle OpenGraphicsSystem() {
   fake::FakeState& state = Fake();
   if (state.failGraphicsSystem) return nullptr;
-  state.calls.emplace_back("OpenGraphicsSystem");
+  fake::NoteCall("OpenGraphicsSystem");
   return reinterpret_cast<GraphicsSystemHandle>(&state);
 }
 
 void ReleaseGraphicsSystem(GraphicsSystemHandle /*system*/) {
-  Fake().calls.emplace_back("ReleaseGraphicsSystem");
+  fake::NoteCall("ReleaseGraphicsSystem");
 }
 
 RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle window,
@@ -318,12 +326,12 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
   device.height = (outer.bottom - outer.top) - (frame.bottom - frame.top);
   *targetWidth = device.width;
   *targetHeight = device.height;
-  state.calls.emplace_back("CreateRenderDevice");
+  fake::NoteCall("CreateRenderDevice");
   return reinterpret_cast<RenderDeviceHandle>(&device);
 }
 
 void ReleaseRenderDevice(RenderDeviceHandle /*device*/) {
-  Fake().calls.emplace_back("ReleaseRenderDevice");
+  fake::NoteCall("ReleaseRenderDevice");
 }
 
 void ClearTarget(RenderDeviceHandle /*device*/, uint32_t argb) {
@@ -359,7 +367,7 @@ TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* b
   if (texture.height < 0) texture.height = -texture.height;
   texture.colourKey = colourKey;
   state.textures.push_back(texture);
-  state.calls.emplace_back("CreateTexture");
+  fake::NoteCall("CreateTexture");
   return reinterpret_cast<TextureHandle>(&state.textures.back());
 }
 
@@ -372,7 +380,7 @@ bool GetTextureSize(TextureHandle texture, int32_t* width, int32_t* height) {
 
 void ReleaseTexture(TextureHandle texture) {
   if (texture != nullptr) fake::TextureOf(texture)->released = true;
-  Fake().calls.emplace_back("ReleaseTexture");
+  fake::NoteCall("ReleaseTexture");
 }
 
 namespace {
@@ -393,7 +401,7 @@ SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device) {
 }
 
 void ReleaseSpriteBatch(SpriteBatchHandle /*batch*/) {
-  Fake().calls.emplace_back("ReleaseSpriteBatch");
+  fake::NoteCall("ReleaseSpriteBatch");
 }
 
 void BeginSpriteBatch(SpriteBatchHandle batch) {

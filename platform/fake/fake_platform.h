@@ -97,11 +97,19 @@ struct FakeState {
   // Diagnostics and the order of notable calls ("DestroyPlatformWindow", ...).
   std::vector<std::string> debugLines;
   std::vector<std::string> calls;
+  // When false, debug lines, calls and message boxes are not written down
+  // and onMessageBox is not called (boxes are still answered from
+  // boxAnswers), so that a test counting heap allocations sees only the
+  // program's own.
+  bool recordLogs = true;
 };
 
 FakeState& Fake();
 // Puts the fake back to its first state (keeps reserved capacity).
 void ResetFake();
+
+// Writes a notable call into calls, unless recordLogs is off.
+void NoteCall(const char* call);
 
 FakeWindow* WindowOf(platform::WindowHandle window);
 FakeTexture* TextureOf(platform::TextureHandle texture);
