@@ -69,8 +69,9 @@ class RandomPlayer {
   }
 
   void Step() {
-    // Effects would end on their own on a real device.
-    fake::EndAllSounds();
+    // Effects would end on their own on a real device; every few frames is
+    // soon enough, as each has 32 buffers.
+    if (++frames_ % 8 == 0) fake::EndAllSounds();
     const GameFlow& flow = GetGameFlow();
     if (!checkedStart_) CheckRunStart();
     // Record saves in the frame after the one that entered it; a quit
@@ -208,8 +209,10 @@ class RandomPlayer {
   // any face-down card at all.
   void ClickCard() {
     const CardTable& table = GetCardTable();
-    std::vector<int32_t> faceDown;
-    std::vector<int32_t> unseen;
+    int32_t faceDown[kMaxTableCards];
+    int faceDownCount = 0;
+    int32_t unseen[kMaxTableCards];
+    int unseenCount = 0;
     int32_t upRank = -1;
     for (int32_t i = 0; i < table.cardCount; ++i) {
       const TableCard& card = table.cards[i];
@@ -217,24 +220,20 @@ class RandomPlayer {
         upRank = card.rank;
         continue;
       }
-      faceDown.push_back(i);
-      if (seen_[CellOf(card)] < 0) unseen.push_back(i);
+      faceDown[faceDownCount++] = i;
+      if (seen_[CellOf(card)] < 0) unseen[unseenCount++] = i;
     }
-    if (faceDown.empty()) return;
+    if (faceDownCount == 0) return;
 
     int32_t target = -1;
     if (!Chance(0.25)) {
-      for (int32_t i : faceDown) {
-        const int32_t rank = seen_[CellOf(table.cards[i])];
-        if (rank < 0) continue;
-        if (upRank >= 0 ? rank == upRank : KnownTwice(rank)) {
-          target = i;
-          break;
-        }
+      for (int n = 0; n < faceDownCount && target < 0; ++n) {
+        const int32_t rank = seen_[CellOf(table.cards[faceDown[n]])];
+        if (rank >= 0 && (upRank >= 0 ? rank == upRank : KnownTwice(rank))) target = faceDown[n];
       }
-      if (target < 0 && !unseen.empty()) target = unseen[Between(0, static_cast<int>(unseen.size()) - 1)];
+      if (target < 0 && unseenCount > 0) target = unseen[Between(0, unseenCount - 1)];
     }
-    if (target < 0) target = faceDown[Between(0, static_cast<int>(faceDown.size()) - 1)];
+    if (target < 0) target = faceDown[Between(0, faceDownCount - 1)];
     const TableCard& card = table.cards[target];
     Click(card.x + Between(-24, 24), card.y + Between(-37, 37));
   }
@@ -249,6 +248,7 @@ class RandomPlayer {
   }
 
   std::mt19937 random_;
+  int frames_ = 0;
   int32_t seen_[kMaxTableCards] = {};
   std::vector<int32_t> results_;
   int gamesThisRun_ = 0;
