@@ -60,6 +60,9 @@ inline void FrameRendered(bool sawPress) {
 inline void Write() {
   const Trace& trace = GetTrace();
   std::fprintf(stderr, "trace frames %d\n", trace.count);
+  if (trace.count > 0) {
+    std::fprintf(stderr, "trace first-start-ns %lld\n", static_cast<long long>(trace.frameStarts[0]));
+  }
   for (int32_t i = 1; i < trace.count; ++i) {
     std::fprintf(stderr, "trace interval-us %lld\n",
                  static_cast<long long>((trace.frameStarts[i] - trace.frameStarts[i - 1]) / 1000));

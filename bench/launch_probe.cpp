@@ -5,7 +5,8 @@
 //
 //   flipwell_launch_probe [--colour RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
-// Prints "pid N", "launch-ns N", "map-ns N" and, with --colour, "colour-ns N"
+// Prints "pid N", "launch-ns N", "map-ns N", "window N" (the X window's id)
+// and, with --colour, "colour-ns N"
 // (or "colour-ns -1" when the colour never showed), one per line, as soon as
 // each is known, then waits for the program and exits with its status.
 #include <X11/Xlib.h>
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         const int64_t at = NowNanoseconds();
         mapped = event.xmap.window;
         Say("map-ns", at);
+        Say("window", static_cast<long long>(mapped));
         break;
       }
     }

@@ -1,0 +1,570 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the game, measured from outside under Xvfb.
+
+Run by scripts/measure.sh inside xvfb-run, with ALSOFT_DRIVERS=null. Each
+figure is taken several times and the median reported:
+
+- start-up: launch to the first top-level window mapped (the same probe for
+  the game and for the desktop card games it is compared with), launch to the
+  table green on screen, and launch to the first presented frame (from the
+  frame-trace variant);
+- peak memory: VmHWM at the idle title, for the game and the comparisons;
+- CPU at the idle title: utime + stime over a window of seconds, for the game,
+  the busy-waiting variant, the variant that repaints every frame, and the
+  comparisons; the X server's share during the same window beside it;
+- frame pacing: intervals between frame starts at the title and in play, and
+  how many lie within 16 +/- 1 ms; clicks and the frame that shows them;
+- the Google benchmarks (frame cost, sprite queue flush against the exchange
+  sort).
+"""
+import argparse
+import json
+import os
+import platform as host_platform
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TABLE_GREEN = "22b14c"
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+# The desktop card games the start-up and memory figures are set beside.
+COMPARISONS = [
+    ("lmemory", "/usr/games/lmemory"),
+    ("aisleriot", "/usr/games/sol"),
+    ("kpat", "/usr/games/kpat"),
+]
+
+
+def log(*parts):
+    print(*parts, file=sys.stderr, flush=True)
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+class Program:
+    """One launch of a program through the probe, in its own folder and home."""
+
+    def __init__(self, probe, binary, folder, env, colour=None, timeout=20):
+        self.stderr_path = os.path.join(folder, "stderr.txt")
+        self.stderr = open(self.stderr_path, "w")
+        command = [probe, "--timeout", str(timeout)]
+        if colour:
+            command += ["--colour", colour]
+        command += ["--", binary]
+        self.probe = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.PIPE,
+                                      stderr=self.stderr, text=True)
+        self.facts = {}
+        wanted = {"pid", "launch-ns", "map-ns", "window"}
+        if colour:
+            wanted.add("colour-ns")
+        while not wanted <= self.facts.keys():
+            line = self.probe.stdout.readline()
+            if not line:
+                break
+            key, _, value = line.strip().partition(" ")
+            self.facts[key] = int(value)
+            if key == "map-ns" and int(value) < 0:
+                break
+        self.pid = self.facts.get("pid")
+
+    def mapped(self):
+        return self.facts.get("map-ns", -1) > 0
+
+    def ms_after_launch(self, key):
+        value = self.facts.get(key, -1)
+        return (value - self.facts["launch-ns"]) / 1e6 if value > 0 else None
+
+    def alive(self):
+        return self.probe.poll() is None
+
+    def stop(self):
+        """Ends the program we started, by its id."""
+        if self.alive() and self.pid:
+            try:
+                os.kill(self.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        try:
+            self.probe.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.kill(self.pid, signal.SIGKILL)
+            self.probe.wait(timeout=10)
+        self.stderr.close()
+
+    def wait_exit(self, timeout=15):
+        try:
+            self.probe.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.stop()
+            return False
+        self.stderr.close()
+        return True
+
+    def stderr_lines(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read().splitlines()
+
+
+def proc_status_kb(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except FileNotFoundError:
+        pass
+    return None
+
+
+def cpu_seconds(pid):
+    """utime + stime of every thread of the process, in seconds."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except FileNotFoundError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def find_x_server():
+    """The Xvfb that xvfb-run started beside us (a child of our parent shell)."""
+    parent = os.getppid()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        comm = text[text.index("(") + 1:text.rindex(")")]
+        ppid = int(text.rsplit(")", 1)[1].split()[1])
+        if comm == "Xvfb" and ppid == parent:
+            return int(entry)
+    return None
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+class Measure:
+    def __init__(self, args):
+        self.args = args
+        self.bench_dir = os.path.join(args.build, "bench")
+        self.probe = os.path.join(self.bench_dir, "flipwell_launch_probe")
+        self.game = os.path.join(args.build, "flipwell")
+        self.trace = os.path.join(self.bench_dir, "flipwell_frame_trace")
+        self.spin = os.path.join(self.bench_dir, "flipwell_spin_trace")
+        self.repaint = os.path.join(self.bench_dir, "flipwell_repaint_trace")
+        self.scratch = tempfile.mkdtemp(prefix="flipwell-measure-")
+        self.env = dict(os.environ)
+        runtime = os.path.join(self.scratch, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.bus = None
+        self.x_server = find_x_server()
+        self.results = {}
+        self.comparisons = [(name, path) for name, path in COMPARISONS
+                            if not args.no_comparisons and os.access(path, os.X_OK)]
+        for name, path in COMPARISONS:
+            if (name, path) not in self.comparisons and not args.no_comparisons:
+                log(f"note: {name} is not installed ({path}); its rows are skipped")
+
+    def start_bus(self):
+        """A session bus for every program alike, as a desktop has one (the
+        KDE game does not start without)."""
+        if shutil.which("dbus-daemon") is None:
+            return
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                    stdout=subprocess.PIPE, text=True, env=self.env)
+        address = self.bus.stdout.readline().strip()
+        if address:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def stop_bus(self):
+        if self.bus is not None:
+            self.bus.terminate()
+            self.bus.wait(timeout=10)
+
+    def folder(self, name):
+        """The program's own working folder and home, kept across its runs."""
+        path = os.path.join(self.scratch, name)
+        if not os.path.isdir(path):
+            os.makedirs(os.path.join(path, "home"))
+        return path
+
+    def launch(self, name, binary, colour=None):
+        path = self.folder(name)
+        env = dict(self.env)
+        env["HOME"] = os.path.join(path, "home")
+        return Program(self.probe, binary, path, env, colour=colour)
+
+    # Start-up and peak memory.
+
+    def startup_and_memory(self):
+        programs = [("flipwell", self.game, TABLE_GREEN), ("flipwell (trace)", self.trace, None)]
+        programs += [(name, path, None) for name, path in self.comparisons]
+        samples = {name: {"map": [], "colour": [], "present": [], "hwm": [], "anon": [], "file": [], "shmem": []}
+                   for name, _, _ in programs}
+        rounds = 1 + self.args.runs  # the first round warms caches and homes up and is dropped
+        for round_number in range(rounds):
+            for name, binary, colour in programs:
+                program = self.launch(name, binary, colour)
+                if not program.mapped():
+                    log(f"warning: {name} showed no window")
+                    program.stop()
+                    continue
+                time.sleep(self.args.settle)
+                hwm = proc_status_kb(program.pid, "VmHWM")
+                parts = {key: proc_status_kb(program.pid, field) for key, field in
+                         (("anon", "RssAnon"), ("file", "RssFile"), ("shmem", "RssShmem"))}
+                program.stop()
+                present = None
+                for line in program.stderr_lines():
+                    if line.startswith("trace first-present-ns "):
+                        present = (int(line.split()[2]) - program.facts["launch-ns"]) / 1e6
+                if round_number == 0:
+                    continue
+                s = samples[name]
+                s["map"].append(program.ms_after_launch("map-ns"))
+                s["colour"].append(program.ms_after_launch("colour-ns") if colour else None)
+                s["present"].append(present)
+                s["hwm"].append(hwm / 1024 if hwm else None)
+                for key, value in parts.items():
+                    s[key].append(value / 1024 if value is not None else None)
+                log(f"start-up {name}: map {s['map'][-1]:.1f} ms, peak {s['hwm'][-1]:.1f} MB")
+        self.results["startup"] = {
+            name: {key: median(values) for key, values in s.items()} | {"samples": s}
+            for name, s in samples.items()}
+
+    # CPU at the idle title.
+
+    def idle_cpu(self):
+        programs = [("flipwell", self.game), ("flipwell busy-wait", self.spin),
+                    ("flipwell repaint every frame", self.repaint)]
+        programs += self.comparisons
+        samples = {name: {"cpu": [], "x": []} for name, _ in programs}
+        for _ in range(self.args.idle_runs):
+            for name, binary in programs:
+                program = self.launch(name, binary)
+                if not program.mapped():
+                    program.stop()
+                    continue
+                time.sleep(self.args.settle)
+                cpu0 = cpu_seconds(program.pid)
+                x0 = cpu_seconds(self.x_server) if self.x_server else None
+                t0 = time.monotonic()
+                time.sleep(self.args.idle_seconds)
+                cpu1 = cpu_seconds(program.pid)
+                x1 = cpu_seconds(self.x_server) if self.x_server else None
+                wall = time.monotonic() - t0
+                program.stop()
+                if cpu0 is None or cpu1 is None:
+                    continue
+                samples[name]["cpu"].append(100 * (cpu1 - cpu0) / wall)
+                if x0 is not None and x1 is not None:
+                    samples[name]["x"].append(100 * (x1 - x0) / wall)
+                log(f"idle {name}: {samples[name]['cpu'][-1]:.2f} % of one core")
+        self.results["idle_cpu"] = {
+            name: {"cpu": median(s["cpu"]), "x_server": median(s["x"]), "samples": s}
+            for name, s in samples.items()}
+
+    # Frame pacing and clicks.
+
+    def client(self, window):
+        """Screen position and size of the game area below the menu bar."""
+        values = {}
+        for line in run("xdotool", "getwindowgeometry", "--shell", str(window)).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        # The game area fills the window's width and keeps 4:3 below the menu.
+        height = values["WIDTH"] * 480 // 640
+        return values["X"], values["Y"] + values["HEIGHT"] - height, values["WIDTH"], height
+
+    def click(self, window, lx, ly):
+        """A press at a logical point, held long enough for a frame to see it;
+        returns the monotonic time just before and just after it was sent."""
+        x, y, w, h = self.client(window)
+        run("xdotool", "mousemove", str(x + int((lx + 0.5) * w / 640)), str(y + int((ly + 0.5) * h / 480)))
+        time.sleep(0.05)
+        before = time.monotonic_ns()
+        run("xdotool", "mousedown", "1")
+        after = time.monotonic_ns()
+        time.sleep(0.08)
+        run("xdotool", "mouseup", "1")
+        return before, after
+
+    def keys(self, window, *names):
+        for name in names:
+            run("xdotool", "key", "--window", str(window), name)
+            time.sleep(0.15)
+
+    def pacing_run(self, name, binary):
+        """The idle title, a click on the start button, the deal and four
+        cards turned, then zoomed with two more cards turned; back to the
+        normal size (so the settings file is as before) and quit."""
+        program = self.launch(name, binary)
+        if not program.mapped():
+            program.stop()
+            return None
+        window = program.facts["window"]
+        seconds = self.args.pacing_seconds
+        time.sleep(seconds)
+        clicks = [self.click(window, 320, 432)]  # the start button
+        time.sleep(4.0)  # the button's press, then the deal of 52 cards
+        for n in (0, 13, 25, 38):
+            clicks.append(self.click(window, *card_centre(n)))
+            time.sleep(1.0)
+        time.sleep(max(0.0, seconds - 4.0))
+        hwm_play = proc_status_kb(program.pid, "VmHWM")
+        zoom_at = time.monotonic_ns()
+        self.keys(window, "alt+w", "Return")
+        time.sleep(2.0)
+        for n in (1, 14):
+            clicks.append(self.click(window, *card_centre(n)))
+            time.sleep(1.0)
+        time.sleep(2.0)
+        hwm_zoomed = proc_status_kb(program.pid, "VmHWM")
+        unzoom_at = time.monotonic_ns()
+        self.keys(window, "alt+w", "Return")
+        time.sleep(1.0)
+        self.keys(window, "Escape")
+        program.wait_exit()
+
+        intervals = []
+        presses = []
+        first_start = None
+        for line in program.stderr_lines():
+            parts = line.split()
+            if line.startswith("trace interval-us "):
+                intervals.append(int(parts[2]))
+            elif line.startswith("trace press-frame "):
+                presses.append((int(parts[3]), int(parts[5]), int(parts[7])))
+            elif line.startswith("trace first-start-ns "):
+                first_start = int(parts[2])
+        # Each interval goes to the phase in which it began: the title until
+        # the frame that saw the first click, play until the zoom, then zoomed.
+        phases = {"title": [], "play": [], "zoomed": []}
+        play_from = presses[0][1] if presses else None
+        if first_start is not None:
+            t = first_start
+            for value in intervals:
+                if play_from is None or t < play_from - 1_000_000:
+                    phases["title"].append(value)
+                elif t < zoom_at:
+                    phases["play"].append(value)
+                elif t < unzoom_at:
+                    phases["zoomed"].append(value)
+                t += value * 1000
+        # Each click belongs to the first frame that saw a press after it was sent.
+        click_facts = []
+        for before, after in clicks:
+            press = next((p for p in presses if p[1] > before), None)
+            if press is None:
+                continue
+            previous_start, _, rendered = press
+            # The next frame is the one after the frame during which the
+            # press arrived. Arrival is not seen from here: it follows the
+            # send by the X server's delivery, so a frame that began within
+            # 2 ms after the send may still have begun before the arrival.
+            click_facts.append({"latency_ms": (rendered - before) / 1e6,
+                                "next_frame": previous_start <= after + 2_000_000,
+                                "late_start_ms": max(0, previous_start - after) / 1e6})
+        return {"phases": phases, "clicks": click_facts, "sent": len(clicks),
+                "hwm_play": hwm_play / 1024 if hwm_play else None,
+                "hwm_zoomed": hwm_zoomed / 1024 if hwm_zoomed else None}
+
+    def pacing(self):
+        variants = [("flipwell (trace)", self.trace), ("flipwell busy-wait", self.spin)]
+        out = {}
+        for name, binary in variants:
+            phases = {"title": [], "play": [], "zoomed": []}
+            clicks = []
+            sent = 0
+            hwm_play = []
+            hwm_zoomed = []
+            for _ in range(self.args.runs):
+                result = self.pacing_run(name, binary)
+                if result is None:
+                    continue
+                for phase, values in result["phases"].items():
+                    phases[phase] += values
+                clicks += result["clicks"]
+                sent += result["sent"]
+                hwm_play.append(result["hwm_play"])
+                hwm_zoomed.append(result["hwm_zoomed"])
+                log(f"pacing {name}: " + ", ".join(f"{k} {len(v)}" for k, v in result["phases"].items())
+                    + f" intervals, {len(result['clicks'])}/{result['sent']} clicks seen")
+            out[name] = {phase: interval_summary(values) for phase, values in phases.items()}
+            out[name]["all"] = interval_summary(phases["title"] + phases["play"] + phases["zoomed"])
+            out[name].update({
+                "clicks": len(clicks),
+                "clicks_missed": sent - len(clicks),
+                "clicks_next_frame": sum(1 for c in clicks if c["next_frame"]),
+                "click_latency_ms_median": median([c["latency_ms"] for c in clicks]),
+                "click_latency_ms_max": max([c["latency_ms"] for c in clicks], default=None),
+                "hwm_play": median(hwm_play),
+                "hwm_zoomed": median(hwm_zoomed),
+            })
+        self.results["pacing"] = out
+
+    # Google benchmarks.
+
+    def benchmarks(self):
+        output = os.path.join(self.scratch, "bench.json")
+        command = [os.path.join(self.bench_dir, "flipwell_bench"),
+                   f"--benchmark_repetitions={self.args.bench_repetitions}",
+                   "--benchmark_report_aggregates_only=true",
+                   f"--benchmark_out={output}", "--benchmark_out_format=json"]
+        if self.args.bench_filter:
+            command.append(f"--benchmark_filter={self.args.bench_filter}")
+        subprocess.run(command, cwd=self.scratch, env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(output) as f:
+            data = json.load(f)
+        medians = {}
+        for entry in data["benchmarks"]:
+            if entry.get("aggregate_name") != "median":
+                continue
+            unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
+            medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
+                                          "cpu_us": entry["cpu_time"] * unit,
+                                          "presented": entry.get("presented")}
+        self.results["bench"] = medians
+        self.results["bench_context"] = data.get("context", {})
+
+    def machine(self):
+        model = ""
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+        return {"nproc": os.cpu_count(), "cpu": model, "kernel": host_platform.release(),
+                "load_before": os.getloadavg()}
+
+    def run_all(self):
+        self.results["machine"] = self.machine()
+        self.start_bus()
+        try:
+            steps = self.args.only or ["startup", "idle", "pacing", "bench"]
+            if "startup" in steps:
+                self.startup_and_memory()
+            if "idle" in steps:
+                self.idle_cpu()
+            if "pacing" in steps:
+                self.pacing()
+            if "bench" in steps:
+                self.benchmarks()
+        finally:
+            self.stop_bus()
+        self.results["machine"]["load_after"] = os.getloadavg()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+        return self.results
+
+
+def card_centre(n):
+    return 28 + 53 * (n % 12), 41 + 78 * (n // 12)
+
+
+def interval_summary(intervals):
+    if not intervals:
+        return None
+    within = sum(1 for v in intervals if 15000 <= v <= 17000)
+    ordered = sorted(intervals)
+    return {
+        "count": len(intervals),
+        "within_16_1": 100.0 * within / len(intervals),
+        "median_ms": statistics.median(intervals) / 1000,
+        "p05_ms": ordered[int(0.05 * (len(ordered) - 1))] / 1000,
+        "p95_ms": ordered[int(0.95 * (len(ordered) - 1))] / 1000,
+        "max_ms": ordered[-1] / 1000,
+        "fps": 1e6 / statistics.mean(intervals),
+    }
+
+
+def fmt(value, pattern="{:.1f}"):
+    return "-" if value is None else pattern.format(value)
+
+
+def print_table(results):
+    m = results["machine"]
+    print(f"Machine: {m['nproc']} × {m['cpu']}, Linux {m['kernel']}; load average "
+          f"{m['load_before'][0]:.1f} before, {m['load_after'][0]:.1f} after")
+    if "startup" in results:
+        print("\nStart-up (ms after launch, median) and peak memory (VmHWM at the idle title)")
+        print("(resident then: private anonymous, file-backed (libraries, fonts), shared memory)")
+        print(f"{'program':<22} {'window mapped':>14} {'table green':>12} {'first present':>14} {'peak MB':>8}"
+              f" {'anon':>6} {'file':>6} {'shm':>5}")
+        for name, r in results["startup"].items():
+            print(f"{name:<22} {fmt(r['map']):>14} {fmt(r['colour']):>12} {fmt(r['present']):>14} "
+                  f"{fmt(r['hwm']):>8} {fmt(r['anon']):>6} {fmt(r['file']):>6} {fmt(r['shmem']):>5}")
+    if "idle_cpu" in results:
+        print("\nCPU at the idle title (% of one core, median)")
+        print(f"{'program':<30} {'process':>8} {'X server':>9}")
+        for name, r in results["idle_cpu"].items():
+            print(f"{name:<30} {fmt(r['cpu'], '{:.2f}'):>8} {fmt(r['x_server'], '{:.2f}'):>9}")
+    if "pacing" in results:
+        print("\nFrame intervals (share within 16 ± 1 ms; median, 5th and 95th percentile, max in ms)")
+        for name, r in results["pacing"].items():
+            for phase in ("title", "play", "zoomed", "all"):
+                s = r[phase]
+                if s is None:
+                    continue
+                print(f"{name:<20} {phase:<6} n={s['count']:<6} within {s['within_16_1']:.1f} %  "
+                      f"median {s['median_ms']:.2f}  p5 {s['p05_ms']:.2f}  p95 {s['p95_ms']:.2f}  "
+                      f"max {s['max_ms']:.2f}  ({s['fps']:.1f} fps)")
+            print(f"{name:<20} clicks {r['clicks']} seen ({r['clicks_missed']} missed), "
+                  f"{r['clicks_next_frame']} in the next frame; click to rendered frame "
+                  f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
+            print(f"{name:<20} peak memory (VmHWM) after play {fmt(r['hwm_play'])} MB, "
+                  f"after zoomed play {fmt(r['hwm_zoomed'])} MB")
+    if "bench" in results:
+        b = results["bench"]
+        print("\nGoogle benchmarks (median of repetitions; real time)")
+        for name, r in b.items():
+            extra = "" if r["presented"] is None else f"  presented {r['presented']:.2f} per frame"
+            print(f"{name:<40} {r['real_us']:>12.1f} us{extra}")
+        for layers in ("1", "8"):
+            flush = b.get(f"BM_SpriteQueueFlush/layers:{layers}")
+            sort = b.get(f"BM_SpriteQueueSortOnly/layers:{layers}")
+            exchange = b.get(f"BM_ExchangeSort/layers:{layers}")
+            if flush and exchange:
+                print(f"exchange sort / flush, {layers} layer(s): {exchange['real_us'] / flush['real_us']:.0f} ×"
+                      + (f"; / std::sort alone: {exchange['real_us'] / sort['real_us']:.0f} ×" if sort else ""))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="build folder configured with -DFLIPWELL_BENCH=ON")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each figure (median reported)")
+    parser.add_argument("--idle-seconds", type=float, default=20.0)
+    parser.add_argument("--idle-runs", type=int, default=3, help="runs of the idle-CPU windows")
+    parser.add_argument("--pacing-seconds", type=float, default=10.0)
+    parser.add_argument("--settle", type=float, default=3.0, help="seconds after the window shows before reading")
+    parser.add_argument("--bench-repetitions", type=int, default=5)
+    parser.add_argument("--bench-filter", default="")
+    parser.add_argument("--no-comparisons", action="store_true")
+    parser.add_argument("--only", action="append", choices=["startup", "idle", "pacing", "bench"])
+    parser.add_argument("--json", help="also write the results here")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh (xvfb-run)")
+    results = Measure(args).run_all()
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1)
+    print_table(results)
+
+
+if __name__ == "__main__":
+    main()

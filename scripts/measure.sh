@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Measures the game's performance: sets up a build with the benchmarks and
+# the measuring variants, then, under Xvfb with OpenAL's null output, takes
+# the whole-process figures (start-up, peak memory, CPU at the idle title,
+# frame pacing and clicks, beside lmemory, aisleriot and kpat where they are
+# installed) and runs the Google benchmarks. Prints a table; see
+# docs/performance.md. Options go to bench/measure.py (--runs, --only, --json).
+#
+# The comparison games are not dependencies of the project; to include them:
+#   apt-get install --no-install-recommends lmemory aisleriot kpat
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+build="${FLIPWELL_BUILD_DIR:-build-bench}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+
+FLIPWELL_BUILD_DIR="$build" "$root/scripts/setup.sh" -DFLIPWELL_BENCH=ON -DFLIPWELL_TESTS=OFF
+
+echo "== Measuring (this takes several minutes; other load on the machine shows in the figures)"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  env ALSOFT_DRIVERS=null python3 "$root/bench/measure.py" --build "$build" "$@"
