@@ -4,6 +4,7 @@
 // and none may damage or replace the files a player already has.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -47,8 +48,8 @@ std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
   return bytes;
 }
 
-// What lies in a folder: each name with its bytes and its inode, so that a
-// file replaced by an equal copy shows as well as one changed.
+// What lies in a folder: each name with its bytes (a link's target) and its
+// inode, so that a file replaced by an equal copy shows as well as one changed.
 struct FileState {
   std::string bytes;
   ino_t inode = 0;
@@ -62,9 +63,14 @@ FolderState Snapshot(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     struct stat info;
     const std::string path = entry.path().string();
-    if (stat(path.c_str(), &info) != 0) continue;
-    std::optional<std::string> bytes = store_test::ReadBytes(path);
-    state[entry.path().filename().string()] = {bytes.value_or("<folder>"), info.st_ino};
+    if (lstat(path.c_str(), &info) != 0) continue;
+    std::string bytes = "<other>";
+    if (S_ISREG(info.st_mode)) {
+      bytes = store_test::ReadBytes(path).value_or("<unreadable>");
+    } else if (S_ISLNK(info.st_mode)) {
+      bytes = "-> " + std::filesystem::read_symlink(entry.path(), error).string();
+    }
+    state[entry.path().filename().string()] = {bytes, info.st_ino};
   }
   return state;
 }
@@ -191,14 +197,22 @@ TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
        },
        kStartUpError},
       {"no picture made", [] { fake::Fake().failTexture = true; }, kStartUpError},
+      // Not a full disk: the record file is only ever replaced, never written
+      // through, and a device in its place is neither read nor replaced.
+      {"record file linked to /dev/full",
+       [] {
+         ASSERT_EQ(unlink("data/flipwell.sav"), 0);
+         ASSERT_EQ(symlink("/dev/full", "data/flipwell.sav"), 0);
+       },
+       kStartUpError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     apptest::ResetProgram();
     apptest::SupplyTestResources();
     WriteSavedFiles();
-    const FolderState before = Snapshot(DataFolder());
     c.arrange();
+    const FolderState before = Snapshot(DataFolder());
     EXPECT_FALSE(Run());
     ExpectOneErrorBox(c.text);
     EXPECT_EQ(fake::Fake().presents, 0);
