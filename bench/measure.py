@@ -134,6 +134,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
+def thread_cpu_seconds(pid):
+    """utime + stime per thread name, in seconds."""
+    out = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return out
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        comm = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        out[comm] = out.get(comm, 0.0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    return out
+
+
 def find_x_server():
     """The Xvfb that xvfb-run started beside us (a child of our parent shell)."""
     parent = os.getppid()
@@ -165,6 +184,8 @@ class Measure:
         self.trace = os.path.join(self.bench_dir, "flipwell_frame_trace")
         self.spin = os.path.join(self.bench_dir, "flipwell_spin_trace")
         self.repaint = os.path.join(self.bench_dir, "flipwell_repaint_trace")
+        self.qt_baseline = os.path.join(self.bench_dir, "flipwell_qt_baseline")
+        self.openal_probe = os.path.join(self.bench_dir, "flipwell_openal_probe")
         self.scratch = tempfile.mkdtemp(prefix="flipwell-measure-")
         self.env = dict(os.environ)
         runtime = os.path.join(self.scratch, "runtime")
@@ -202,16 +223,19 @@ class Measure:
             os.makedirs(os.path.join(path, "home"))
         return path
 
-    def launch(self, name, binary, colour=None):
+    def launch(self, name, binary, colour=None, extra_env=None):
         path = self.folder(name)
         env = dict(self.env)
         env["HOME"] = os.path.join(path, "home")
+        env.update(extra_env or {})
         return Program(self.probe, binary, path, env, colour=colour)
 
     # Start-up and peak memory.
 
     def startup_and_memory(self):
         programs = [("flipwell", self.game, TABLE_GREEN), ("flipwell (trace)", self.trace, None)]
+        if os.access(self.qt_baseline, os.X_OK):
+            programs.append(("minimal Qt window", self.qt_baseline, TABLE_GREEN))
         programs += [(name, path, None) for name, path in self.comparisons]
         samples = {name: {"map": [], "colour": [], "present": [], "hwm": [], "anon": [], "file": [], "shmem": []}
                    for name, _, _ in programs}
@@ -246,37 +270,68 @@ class Measure:
             name: {key: median(values) for key, values in s.items()} | {"samples": s}
             for name, s in samples.items()}
 
+    def openal_context(self):
+        """Resident memory one OpenAL Soft context adds, per attribute set."""
+        if not os.access(self.openal_probe, os.X_OK):
+            return
+        out = {}
+        for case in ("game", "sources", "no-sends"):
+            values = []
+            for _ in range(3):
+                text = subprocess.run([self.openal_probe, case], env=self.env, capture_output=True,
+                                      text=True).stdout
+                for line in text.splitlines():
+                    if line.startswith("context-kb "):
+                        values.append(int(line.split()[1]) / 1024)
+            out[case] = median(values)
+        self.results["openal_context_mb"] = out
+
     # CPU at the idle title.
 
     def idle_cpu(self):
-        programs = [("flipwell", self.game), ("flipwell busy-wait", self.spin),
-                    ("flipwell repaint every frame", self.repaint)]
-        programs += self.comparisons
-        samples = {name: {"cpu": [], "x": []} for name, _ in programs}
+        # OpenAL Soft's own configuration file can force its output limiter
+        # back on, which shows what turning it off saved.
+        limiter = os.path.join(self.scratch, "alsoft-limiter.conf")
+        with open(limiter, "w") as f:
+            f.write("[general]\noutput-limiter = true\n")
+        programs = [("flipwell", self.game, None), ("flipwell busy-wait", self.spin, None),
+                    ("flipwell repaint every frame", self.repaint, None),
+                    ("flipwell, OpenAL limiter on", self.game, {"ALSOFT_CONF": limiter})]
+        programs += [(name, path, None) for name, path in self.comparisons]
+        samples = {name: {"cpu": [], "x": [], "threads": []} for name, _, _ in programs}
         for _ in range(self.args.idle_runs):
-            for name, binary in programs:
-                program = self.launch(name, binary)
+            for name, binary, extra_env in programs:
+                program = self.launch(name, binary, extra_env=extra_env)
                 if not program.mapped():
                     program.stop()
                     continue
                 time.sleep(self.args.settle)
                 cpu0 = cpu_seconds(program.pid)
+                threads0 = thread_cpu_seconds(program.pid)
                 x0 = cpu_seconds(self.x_server) if self.x_server else None
                 t0 = time.monotonic()
                 time.sleep(self.args.idle_seconds)
                 cpu1 = cpu_seconds(program.pid)
+                threads1 = thread_cpu_seconds(program.pid)
                 x1 = cpu_seconds(self.x_server) if self.x_server else None
                 wall = time.monotonic() - t0
                 program.stop()
                 if cpu0 is None or cpu1 is None:
                     continue
                 samples[name]["cpu"].append(100 * (cpu1 - cpu0) / wall)
+                samples[name]["threads"].append(
+                    {comm: 100 * (value - threads0.get(comm, 0.0)) / wall for comm, value in threads1.items()})
                 if x0 is not None and x1 is not None:
                     samples[name]["x"].append(100 * (x1 - x0) / wall)
                 log(f"idle {name}: {samples[name]['cpu'][-1]:.2f} % of one core")
-        self.results["idle_cpu"] = {
-            name: {"cpu": median(s["cpu"]), "x_server": median(s["x"]), "samples": s}
-            for name, s in samples.items()}
+        results = {}
+        for name, s in samples.items():
+            names = set().union(*s["threads"]) if s["threads"] else set()
+            threads = {comm: median([t.get(comm, 0.0) for t in s["threads"]]) for comm in names}
+            results[name] = {"cpu": median(s["cpu"]), "x_server": median(s["x"]),
+                             "threads": {k: v for k, v in threads.items() if v and v >= 0.05},
+                             "samples": s}
+        self.results["idle_cpu"] = results
 
     # Frame pacing and clicks.
 
@@ -459,6 +514,7 @@ class Measure:
             steps = self.args.only or ["startup", "idle", "pacing", "bench"]
             if "startup" in steps:
                 self.startup_and_memory()
+                self.openal_context()
             if "idle" in steps:
                 self.idle_cpu()
             if "pacing" in steps:
@@ -508,11 +564,18 @@ def print_table(results):
         for name, r in results["startup"].items():
             print(f"{name:<22} {fmt(r['map']):>14} {fmt(r['colour']):>12} {fmt(r['present']):>14} "
                   f"{fmt(r['hwm']):>8} {fmt(r['anon']):>6} {fmt(r['file']):>6} {fmt(r['shmem']):>5}")
+    if "openal_context_mb" in results:
+        o = results["openal_context_mb"]
+        print(f"One OpenAL Soft context: {fmt(o.get('game'))} MB with the game's attributes, "
+              f"{fmt(o.get('sources'))} MB asking for 16 + 4 sources, {fmt(o.get('no-sends'))} MB without auxiliary sends")
     if "idle_cpu" in results:
         print("\nCPU at the idle title (% of one core, median)")
         print(f"{'program':<30} {'process':>8} {'X server':>9}")
         for name, r in results["idle_cpu"].items():
-            print(f"{name:<30} {fmt(r['cpu'], '{:.2f}'):>8} {fmt(r['x_server'], '{:.2f}'):>9}")
+            threads = ", ".join(f"{comm} {value:.2f}" for comm, value in
+                                sorted(r["threads"].items(), key=lambda item: -item[1]))
+            print(f"{name:<30} {fmt(r['cpu'], '{:.2f}'):>8} {fmt(r['x_server'], '{:.2f}'):>9}"
+                  + (f"   threads: {threads}" if threads else ""))
     if "pacing" in results:
         print("\nFrame intervals (share within 16 ± 1 ms; median, 5th and 95th percentile, max in ms)")
         for name, r in results["pacing"].items():

@@ -1,0 +1,61 @@
+// What an OpenAL Soft context costs in resident memory, for the attributes
+// the game asks for or for others: opens the default device (choose the null
+// output with ALSOFT_DRIVERS=null), creates one context and prints how much
+// VmRSS grew, in kB. One case per process, so no case inherits another's pages.
+//
+//   flipwell_openal_probe [game|sources|no-sends]
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long ResidentKb() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+  }
+  std::fclose(status);
+  return kb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* which = argc > 1 ? argv[1] : "game";
+  // The game asks for the output limiter off; the others add to that.
+  ALCint attributes[8] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  if (std::strcmp(which, "sources") == 0) {
+    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES, 16, ALC_STEREO_SOURCES, 4, 0};
+    std::memcpy(attributes, more, sizeof more);
+  } else if (std::strcmp(which, "no-sends") == 0) {
+    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    std::memcpy(attributes, more, sizeof more);
+  } else if (std::strcmp(which, "game") != 0) {
+    std::fprintf(stderr, "usage: %s [game|sources|no-sends]\n", argv[0]);
+    return 2;
+  }
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (device == nullptr) {
+    std::fprintf(stderr, "no OpenAL device\n");
+    return 1;
+  }
+  const long before = ResidentKb();
+  ALCcontext* context = alcCreateContext(device, attributes);
+  const long after = ResidentKb();
+  if (context == nullptr) {
+    std::fprintf(stderr, "no context\n");
+    return 1;
+  }
+  std::printf("context-kb %ld\n", after - before);
+  alcDestroyContext(context);
+  alcCloseDevice(device);
+  return 0;
+}
