@@ -135,7 +135,9 @@ def cpu_seconds(pid):
 
 
 def thread_cpu_seconds(pid):
-    """utime + stime per thread name, in seconds."""
+    """utime + stime per thread, in seconds, keyed by the thread's name; the
+    thread that runs main() (the frame loop) is "main", and threads that kept
+    the program's own name are "other"."""
     out = {}
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
@@ -148,9 +150,38 @@ def thread_cpu_seconds(pid):
         except OSError:
             continue
         comm = text[text.index("(") + 1:text.rindex(")")]
+        if task == str(pid):
+            comm = "main"
+        elif comm == process_name(pid):
+            comm = "other"
         fields = text.rsplit(")", 1)[1].split()
         out[comm] = out.get(comm, 0.0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
     return out
+
+
+def run_time_seconds(pid):
+    """Time on a processor of every live thread, from the scheduler's own
+    nanosecond count (exact, where utime and stime are sampled at the tick)."""
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return None
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            continue
+    return total / 1e9
+
+
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
 
 
 def find_x_server():
@@ -298,7 +329,7 @@ class Measure:
                     ("flipwell repaint every frame", self.repaint, None),
                     ("flipwell, OpenAL limiter on", self.game, {"ALSOFT_CONF": limiter})]
         programs += [(name, path, None) for name, path in self.comparisons]
-        samples = {name: {"cpu": [], "x": [], "threads": []} for name, _, _ in programs}
+        samples = {name: {"cpu": [], "exact": [], "x": [], "threads": []} for name, _, _ in programs}
         for _ in range(self.args.idle_runs):
             for name, binary, extra_env in programs:
                 program = self.launch(name, binary, extra_env=extra_env)
@@ -307,11 +338,13 @@ class Measure:
                     continue
                 time.sleep(self.args.settle)
                 cpu0 = cpu_seconds(program.pid)
+                exact0 = run_time_seconds(program.pid)
                 threads0 = thread_cpu_seconds(program.pid)
                 x0 = cpu_seconds(self.x_server) if self.x_server else None
                 t0 = time.monotonic()
                 time.sleep(self.args.idle_seconds)
                 cpu1 = cpu_seconds(program.pid)
+                exact1 = run_time_seconds(program.pid)
                 threads1 = thread_cpu_seconds(program.pid)
                 x1 = cpu_seconds(self.x_server) if self.x_server else None
                 wall = time.monotonic() - t0
@@ -319,6 +352,8 @@ class Measure:
                 if cpu0 is None or cpu1 is None:
                     continue
                 samples[name]["cpu"].append(100 * (cpu1 - cpu0) / wall)
+                if exact0 is not None and exact1 is not None:
+                    samples[name]["exact"].append(100 * (exact1 - exact0) / wall)
                 samples[name]["threads"].append(
                     {comm: 100 * (value - threads0.get(comm, 0.0)) / wall for comm, value in threads1.items()})
                 if x0 is not None and x1 is not None:
@@ -328,7 +363,7 @@ class Measure:
         for name, s in samples.items():
             names = set().union(*s["threads"]) if s["threads"] else set()
             threads = {comm: median([t.get(comm, 0.0) for t in s["threads"]]) for comm in names}
-            results[name] = {"cpu": median(s["cpu"]), "x_server": median(s["x"]),
+            results[name] = {"cpu": median(s["cpu"]), "exact": median(s["exact"]), "x_server": median(s["x"]),
                              "threads": {k: v for k, v in threads.items() if v and v >= 0.05},
                              "samples": s}
         self.results["idle_cpu"] = results
@@ -569,12 +604,14 @@ def print_table(results):
         print(f"One OpenAL Soft context: {fmt(o.get('game'))} MB with the game's attributes, "
               f"{fmt(o.get('sources'))} MB asking for 16 + 4 sources, {fmt(o.get('no-sends'))} MB without auxiliary sends")
     if "idle_cpu" in results:
-        print("\nCPU at the idle title (% of one core, median)")
-        print(f"{'program':<30} {'process':>8} {'X server':>9}")
+        print("\nCPU at the idle title (% of one core, median; utime + stime, the scheduler's exact run time,"
+              " the X server)")
+        print(f"{'program':<30} {'process':>8} {'exact':>7} {'X server':>9}")
         for name, r in results["idle_cpu"].items():
             threads = ", ".join(f"{comm} {value:.2f}" for comm, value in
                                 sorted(r["threads"].items(), key=lambda item: -item[1]))
-            print(f"{name:<30} {fmt(r['cpu'], '{:.2f}'):>8} {fmt(r['x_server'], '{:.2f}'):>9}"
+            print(f"{name:<30} {fmt(r['cpu'], '{:.2f}'):>8} {fmt(r.get('exact'), '{:.2f}'):>7} "
+                  f"{fmt(r['x_server'], '{:.2f}'):>9}"
                   + (f"   threads: {threads}" if threads else ""))
     if "pacing" in results:
         print("\nFrame intervals (share within 16 ± 1 ms; median, 5th and 95th percentile, max in ms)")
