@@ -522,8 +522,10 @@ class Measure:
         with open(output) as f:
             data = json.load(f)
         medians = {}
+        # With one repetition there are no aggregates, only the run itself.
+        wanted = "median" if self.args.bench_repetitions > 1 else None
         for entry in data["benchmarks"]:
-            if entry.get("aggregate_name") != "median":
+            if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
                 continue
             unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
             medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
@@ -575,6 +577,8 @@ def interval_summary(intervals):
     return {
         "count": len(intervals),
         "within_16_1": 100.0 * within / len(intervals),
+        "above_17": sum(1 for v in intervals if v > 17000),
+        "below_15": sum(1 for v in intervals if v < 15000),
         "median_ms": statistics.median(intervals) / 1000,
         "p05_ms": ordered[int(0.05 * (len(ordered) - 1))] / 1000,
         "p95_ms": ordered[int(0.95 * (len(ordered) - 1))] / 1000,
@@ -622,7 +626,8 @@ def print_table(results):
                     continue
                 print(f"{name:<20} {phase:<6} n={s['count']:<6} within {s['within_16_1']:.1f} %  "
                       f"median {s['median_ms']:.2f}  p5 {s['p05_ms']:.2f}  p95 {s['p95_ms']:.2f}  "
-                      f"max {s['max_ms']:.2f}  ({s['fps']:.1f} fps)")
+                      f"max {s['max_ms']:.2f}  ({s['fps']:.1f} fps; {s['above_17']} above 17 ms, "
+                      f"{s['below_15']} below 15 ms)")
             print(f"{name:<20} clicks {r['clicks']} seen ({r['clicks_missed']} missed), "
                   f"{r['clicks_next_frame']} in the next frame; click to rendered frame "
                   f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
