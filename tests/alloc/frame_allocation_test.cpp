@@ -23,6 +23,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
 
 namespace {
 
@@ -120,18 +121,13 @@ class Player {
  public:
   void Step() {
     fake::EndAllSounds();
-    if (releasePending_) {
-      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
-      releasePending_ = false;
-      return;
-    }
+    if (mouse_.ReleaseIfDue()) return;
     if (waitFrames_ > 0) {
       --waitFrames_;
       return;
     }
     const GameFlow& flow = GetGameFlow();
-    if (flow.state == stateAtClick_ && CountFaceUp() == faceUpAtClick_) return;
-    stateAtClick_ = GameState::EnterTitle;
+    if (mouse_.AwaitingReaction()) return;
     switch (flow.state) {
       case GameState::Title:
         ++gamesStarted;
@@ -144,7 +140,7 @@ class Player {
           quitPressed = true;
           fake::Fake().boxAnswers.push_back(IDCANCEL);
           Click(32 + 10, 416 + 10);
-          stateAtClick_ = GameState::EnterTitle;
+          mouse_.StopAwaiting();
           waitFrames_ = 10;
           break;
         }
@@ -180,21 +176,10 @@ class Player {
     }
   }
 
-  void Click(int x, int y) {
-    fake::PostMouse(WM_LBUTTONDOWN, x, y);
-    pressX_ = x;
-    pressY_ = y;
-    releasePending_ = true;
-    stateAtClick_ = GetGameFlow().state;
-    faceUpAtClick_ = CountFaceUp();
-  }
+  void Click(int x, int y) { mouse_.Click(x, y); }
 
-  bool releasePending_ = false;
+  apptest::ScriptedMouse mouse_;
   int waitFrames_ = 0;
-  GameState stateAtClick_ = GameState::EnterTitle;
-  int faceUpAtClick_ = 0;
-  int pressX_ = 0;
-  int pressY_ = 0;
 };
 
 class FrameAllocationTest : public apptest::AppFixture {};

@@ -27,6 +27,7 @@
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
 #include "tests/store/store_test_folder.h"
 
 namespace {
@@ -85,14 +86,9 @@ class PairPlayer {
   void Step(int frame) {
     if (onFrame) onFrame(frame);
     fake::EndAllSounds();
-    if (releasePending_) {
-      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
-      releasePending_ = false;
-      return;
-    }
+    if (mouse_.ReleaseIfDue()) return;
     const GameFlow& flow = GetGameFlow();
-    if (flow.state == stateAtClick_ && CountFaceUp() == faceUpAtClick_) return;
-    stateAtClick_ = GameState::EnterTitle;
+    if (mouse_.AwaitingReaction()) return;
     switch (flow.state) {
       case GameState::Title:
         if (resultSeen) {
@@ -129,21 +125,10 @@ class PairPlayer {
     }
   }
 
-  void Click(int x, int y) {
-    fake::PostMouse(WM_LBUTTONDOWN, x, y);
-    pressX_ = x;
-    pressY_ = y;
-    releasePending_ = true;
-    stateAtClick_ = GetGameFlow().state;
-    faceUpAtClick_ = CountFaceUp();
-  }
+  void Click(int x, int y) { mouse_.Click(x, y); }
 
-  bool releasePending_ = false;
+  apptest::ScriptedMouse mouse_;
   bool escapeSent_ = false;
-  GameState stateAtClick_ = GameState::EnterTitle;
-  int faceUpAtClick_ = 0;
-  int pressX_ = 0;
-  int pressY_ = 0;
 };
 
 class FaultTest : public apptest::AppFixture {

@@ -24,6 +24,7 @@
 #include "platform/resources.h"
 #include "store/record_file.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
 
 namespace {
 
@@ -37,17 +38,10 @@ class Player {
   void Step(int frame) {
     // Effects end on their own on a real device; here they end every frame.
     fake::EndAllSounds();
-    if (releasePending_) {
-      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
-      releasePending_ = false;
-      return;
-    }
+    if (mouse_.ReleaseIfDue()) return;
     const GameFlow& flow = GetGameFlow();
     // After a click, wait until the game has reacted to it.
-    if (awaitingChange_) {
-      if (flow.state == stateAtClick_ && CountFaceUp() == faceUpAtClick_) return;
-      awaitingChange_ = false;
-    }
+    if (mouse_.AwaitingReaction()) return;
     switch (flow.state) {
       case GameState::Title:
         if (resultSeen_) {
@@ -130,23 +124,10 @@ class Player {
     return -1;
   }
 
-  void Click(int x, int y) {
-    fake::PostMouse(WM_LBUTTONDOWN, x, y);
-    pressX_ = x;
-    pressY_ = y;
-    releasePending_ = true;
-    awaitingChange_ = true;
-    stateAtClick_ = GetGameFlow().state;
-    faceUpAtClick_ = CountFaceUp();
-  }
+  void Click(int x, int y) { mouse_.Click(x, y); }
 
-  bool releasePending_ = false;
-  bool awaitingChange_ = false;
+  apptest::ScriptedMouse mouse_;
   bool escapeSent_ = false;
-  GameState stateAtClick_ = GameState::EnterTitle;
-  int faceUpAtClick_ = 0;
-  int pressX_ = 0;
-  int pressY_ = 0;
 };
 
 class WholeProgramTest : public apptest::AppFixture {

@@ -24,6 +24,7 @@
 #include "platform/fake/fake_platform.h"
 #include "store/record_file.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
 
 namespace {
 
@@ -84,11 +85,7 @@ class RandomPlayer {
     }
     LearnFaceUpCards();
 
-    if (releasePending_) {
-      fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
-      releasePending_ = false;
-      return;
-    }
+    if (mouse_.ReleaseIfDue()) return;
     switch (flow.state) {
       case GameState::Title:
         if (gamesThisRun_ >= kGamesPerRun) {
@@ -195,12 +192,7 @@ class RandomPlayer {
     }
   }
 
-  void Click(int x, int y) {
-    fake::PostMouse(WM_LBUTTONDOWN, x, y);
-    pressX_ = x;
-    pressY_ = y;
-    releasePending_ = true;
-  }
+  void Click(int x, int y) { mouse_.Click(x, y); }
 
   void ClickButton(int left) { Click(left + Between(0, 127), 416 + Between(0, 31)); }
 
@@ -257,9 +249,7 @@ class RandomPlayer {
   bool checkedStart_ = false;
   bool escapeSent_ = false;
   bool failed_ = false;
-  bool releasePending_ = false;
-  int pressX_ = 0;
-  int pressY_ = 0;
+  apptest::ScriptedMouse mouse_;
   GameState lastState_ = GameState::EnterTitle;
 };
 

@@ -1,0 +1,54 @@
+// A scripted player's mouse for whole-program runs on the fake platform. A
+// press is posted from one frame's pump phase and its release from the next,
+// so every click gives exactly one press edge; after a click the script can
+// wait until the game has reacted to it.
+#pragma once
+#include "game/card_table.h"
+#include "game/game_flow.h"
+#include "platform/fake/fake_platform.h"
+
+namespace apptest {
+
+class ScriptedMouse {
+ public:
+  void Click(int x, int y) {
+    fake::PostMouse(WM_LBUTTONDOWN, x, y);
+    pressX_ = x;
+    pressY_ = y;
+    releasePending_ = true;
+    awaitingChange_ = true;
+    stateAtClick_ = GetGameFlow().state;
+    faceUpAtClick_ = CountFaceUp();
+  }
+
+  // Posts the release of the last press when it is due; true when it did,
+  // which uses up the script's turn in this frame.
+  bool ReleaseIfDue() {
+    if (!releasePending_) return false;
+    fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
+    releasePending_ = false;
+    return true;
+  }
+
+  // True while the game still shows the state and face-up count of the last
+  // click; once it has moved on, the wait is over for good.
+  bool AwaitingReaction() {
+    if (!awaitingChange_) return false;
+    if (GetGameFlow().state == stateAtClick_ && CountFaceUp() == faceUpAtClick_) return true;
+    awaitingChange_ = false;
+    return false;
+  }
+
+  // For a click whose effect shows as no change the script could wait for.
+  void StopAwaiting() { awaitingChange_ = false; }
+
+ private:
+  bool releasePending_ = false;
+  bool awaitingChange_ = false;
+  GameState stateAtClick_ = GameState::EnterTitle;
+  int faceUpAtClick_ = 0;
+  int pressX_ = 0;
+  int pressY_ = 0;
+};
+
+}  // namespace apptest
