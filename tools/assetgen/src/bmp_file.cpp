@@ -1,24 +1,11 @@
 #include "bmp_file.h"
+#include "little_endian.h"
 
 #include <QFile>
 #include <stdexcept>
 #include <vector>
 
 namespace assetgen {
-
-namespace {
-
-void Put16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(v & 0xFF);
-  out->push_back((v >> 8) & 0xFF);
-}
-
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-}  // namespace
 
 void WriteBmp(const QString& path, const IndexedImage& image, int bitsPerPixel) {
   if (bitsPerPixel != 8 && bitsPerPixel != 4) throw std::runtime_error("WriteBmp: 4 or 8 bits per pixel only");

@@ -1,4 +1,5 @@
 #include "wave_file.h"
+#include "little_endian.h"
 
 #include <QFile>
 #include <algorithm>
@@ -8,16 +9,6 @@
 namespace assetgen {
 
 namespace {
-
-void Put16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(v & 0xFF);
-  out->push_back((v >> 8) & 0xFF);
-}
-
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 void PutId(std::vector<uint8_t>* out, const char* id) { out->insert(out->end(), id, id + 4); }
 
