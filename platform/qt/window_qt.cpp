@@ -41,9 +41,9 @@ constexpr uintptr_t kMkShift = 0x4;
 constexpr uintptr_t kMkControl = 0x8;
 constexpr uintptr_t kMkMiddleButton = 0x10;
 
-// An owner-drawn item's size is the plug-in's to choose, within reason: a
-// nonsense answer must not make the menu bar allocate without bound.
-constexpr int kMaxOwnerDrawnWidth = 4096;
+// An owner-drawn item's height is the plug-in's to choose, within reason: a
+// nonsense answer must not make the menu bar allocate without bound. Its
+// width is bounded by the room beside the drop-downs (OwnerDrawnItem::FitToBar).
 constexpr int kMaxOwnerDrawnHeight = 256;
 
 struct Margins {
@@ -176,6 +176,7 @@ int MenuBarHeight(const QtWindow* window, int clientWidth) {
 void LayOut(QtWindow* window) {
   const int width = window->clientWidth;
   const int height = window->clientHeight;
+  if (window->ownerDrawn != nullptr) window->ownerDrawn->FitToBar(width);
   const int menuHeight = MenuBarHeight(window, width);
   window->widget->setFixedSize(width, menuHeight + height);
   if (window->menuBar != nullptr) window->menuBar->setGeometry(0, 0, width, menuHeight);
@@ -314,6 +315,15 @@ void MainWidget::changeEvent(QEvent* event) {
 OwnerDrawnItem::OwnerDrawnItem(QtWindow* owner, int32_t itemId, QWidget* parent)
     : QWidget(parent), owner_(owner), itemId_(itemId) {
   setAttribute(Qt::WA_Hover);
+}
+
+void OwnerDrawnItem::FitToBar(int barWidth) {
+  const int room = std::max(0, barWidth - menusWidth_);
+  QSize size(std::min(measured_.width(), room), measured_.height());
+  if (size.isEmpty()) size = QSize(0, 0);
+  shown_ = size;
+  setFixedSize(size);
+  setVisible(!size.isEmpty());
 }
 
 void OwnerDrawnItem::paintEvent(QPaintEvent* /*event*/) {
@@ -612,16 +622,16 @@ bool AppendOwnerDrawnMenuItem(MenuHandle handle, int32_t itemId) {
   qtbackend::SendToProcedure(window, WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure), &handled);
   QSize size(0, 0);
   if (handled) {
-    size = QSize(static_cast<int>(std::min<uint32_t>(measure.width, qtbackend::kMaxOwnerDrawnWidth)),
+    size = QSize(static_cast<int>(std::min<uint32_t>(measure.width, INT32_MAX)),
                  static_cast<int>(std::min<uint32_t>(measure.height, qtbackend::kMaxOwnerDrawnHeight)));
   }
-  item->SetMeasuredSize(size);
-  item->setFixedSize(size);
+  // The bar's own width hint, taken while it holds only the drop-downs, is
+  // what they need; the item gets what is left of the bar.
+  item->SetMeasuredSize(size, menu->bar->sizeHint().width());
   window->ownerDrawn = item;
   menu->bar->setCornerWidget(item, Qt::TopRightCorner);
-  item->setVisible(!size.isEmpty());
-  // A taller item makes the bar taller; the window grows with it so the
-  // client area keeps its size.
+  // Fits the item to the bar, and a taller item makes the bar taller; the
+  // window grows with it so the client area keeps its size.
   qtbackend::LayOut(window);
   return true;
 }

@@ -14,8 +14,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
+#include "app/marquee_plugin.h"
+#include "app/menu_commands.h"
+#include "app/window_config.h"
+#include "app/window_host.h"
 #include "platform/clock.h"
 #include "platform/qt/qt_test_access.h"
 #include "platform/window.h"
@@ -554,9 +564,166 @@ TEST_F(QtWindowTest, AnOversizedMeasureIsBounded) {
   ASSERT_TRUE(platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window_), 204));
   QWidget* item = qttest::OwnerDrawnItemOf(window_);
   ASSERT_NE(item, nullptr);
-  EXPECT_LE(item->width(), 4096);
+  EXPECT_LE(item->geometry().right(), qttest::MenuBarOf(window_)->rect().right());
   EXPECT_LE(item->height(), 256);
   EXPECT_EQ(View()->size(), QSize(640, 480));
+}
+
+// The program's own menu bar with an owner-drawn item. However wide the
+// item measures, the four drop-downs stay in the bar, whole, and open.
+
+// A window with the program's own four drop-downs, and the recording
+// procedure of the other tests.
+WindowHandle CreateWindowWithProgramMenu() {
+  static const bool registered = [] {
+    platform::WindowClassDesc desc{};
+    desc.className = "flipwell-test-program-menu";
+    desc.procedure = qttest::RecordingProcedure;
+    desc.menu = FindMenuResource(kMainMenuId);
+    return platform::RegisterWindowClass(desc);
+  }();
+  if (!registered) return nullptr;
+  platform::Rect outer{0, 0, 640, 480};
+  platform::AdjustWindowRect(&outer, qttest::kTestStyle, true);
+  WindowHandle window = platform::CreatePlatformWindow("flipwell-test-program-menu", "Flipwell", qttest::kTestStyle,
+                                                       CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+                                                       outer.bottom - outer.top);
+  if (window != nullptr) platform::ShowPlatformWindow(window);
+  return window;
+}
+
+// Every drop-down caption lies whole inside the bar and left of the item, and
+// the bar shows no overflow button (Qt's is the bar's only tool button).
+void ExpectDropDownsInTheBar(WindowHandle window) {
+  QMenuBar* bar = qttest::MenuBarOf(window);
+  QWidget* item = qttest::OwnerDrawnItemOf(window);
+  ASSERT_NE(bar, nullptr);
+  const QList<QAction*> dropDowns = bar->actions();
+  ASSERT_EQ(dropDowns.size(), 4);
+  for (QAction* dropDown : dropDowns) {
+    SCOPED_TRACE(dropDown->text().toStdString());
+    const QRect caption = bar->actionGeometry(dropDown);
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(bar->rect().contains(caption));
+    if (item != nullptr && item->isVisible()) {
+      EXPECT_LT(caption.right(), item->geometry().left());
+    }
+  }
+  for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+    EXPECT_FALSE(button->isVisible()) << "the bar's overflow button is shown";
+  }
+}
+
+// A click on each caption, as the player gives it, opens that drop-down.
+void ExpectDropDownsOpenOnClick(WindowHandle window) {
+  QMenuBar* bar = qttest::MenuBarOf(window);
+  QWidget* top = qttest::WindowWidget(window);
+  for (QAction* dropDown : bar->actions()) {
+    SCOPED_TRACE(dropDown->text().toStdString());
+    const QPointF at = bar->mapTo(top, bar->actionGeometry(dropDown).center());
+    qttest::SendWindowMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    qttest::SendWindowMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_NE(popup, nullptr);
+    EXPECT_EQ(popup, dropDown->menu());
+    if (popup != nullptr) popup->close();
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST(QtOwnerDrawnItem, LeavesTheDropDownsTheirPlaceAtEveryWidth) {
+  constexpr int kWideClient = 1380;
+  for (uint32_t measured : {0xFFFFFFFFu, 4096u, 500u, 120u}) {
+    SCOPED_TRACE(testing::Message() << "measured " << measured);
+    WindowHandle window = CreateWindowWithProgramMenu();
+    ASSERT_NE(window, nullptr);
+    qttest::Log().handler = [measured](const Message& m) {
+      if (m.message != WM_MEASUREITEM) return false;
+      auto* item = reinterpret_cast<MqMeasureItem*>(m.lParam);
+      item->width = measured;
+      item->height = 19;
+      return true;
+    };
+    ASSERT_TRUE(platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window), 204));
+    qttest::Log().handler = nullptr;
+    QWidget* item = qttest::OwnerDrawnItemOf(window);
+    QMenuBar* bar = qttest::MenuBarOf(window);
+    ASSERT_NE(item, nullptr);
+
+    platform::Rect frame{0, 0, 0, 0};
+    platform::AdjustWindowRect(&frame, qttest::kTestStyle, true);
+    // At the window's own width, zoomed as wide as a 1920 x 1080 desktop
+    // gives, and back again: the item is fitted anew each time.
+    for (int client : {640, kWideClient, 640}) {
+      SCOPED_TRACE(testing::Message() << "client width " << client);
+      ASSERT_TRUE(platform::SetWindowPosition(window, 0, 0, client + frame.right - frame.left,
+                                              480 + frame.bottom - frame.top));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(qttest::ClientWidget(window)->size(), QSize(client, 480));
+      ASSERT_EQ(bar->width(), client);
+      ExpectDropDownsInTheBar(window);
+      ASSERT_TRUE(item->isVisible());
+      EXPECT_EQ(item->height(), 19);
+      EXPECT_LE(static_cast<uint32_t>(item->width()), measured);
+      EXPECT_LE(item->geometry().right(), bar->rect().right());
+      if (static_cast<uint32_t>(item->width()) < measured) {
+        // Narrowed: it takes the whole room beside the drop-downs.
+        const QRect last = bar->actionGeometry(bar->actions().last());
+        EXPECT_LT(item->geometry().left() - last.right(), 16);
+      }
+      // What fits keeps its size: 120 everywhere, 500 in the wide bar.
+      if (measured == 120u || (measured == 500u && client == kWideClient)) {
+        EXPECT_EQ(static_cast<uint32_t>(item->width()), measured);
+      }
+      ExpectDropDownsOpenOnClick(window);
+    }
+    platform::DestroyPlatformWindow(window);
+    qttest::DiscardQueuedMessages();
+  }
+}
+
+// The whole way a player's plug-in takes: the program's main window and
+// plug-in loading, the real back end, and a plug-in library that asks for a
+// 0xFFFFFFFF-pixel item. The menus stay and open, and the item shows what
+// the plug-in painted.
+TEST(QtOwnerDrawnItem, APlugInThatAsksForTheWholeBarLeavesTheMenusUsable) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("flipwell-qt-plugin-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "data");
+  std::filesystem::copy_file(MARQUEE_FIXTURE_OPAQUE, folder / "data" / "Marquee.dll");
+  std::ofstream(folder / "marquee_size.txt") << "4294967295 19\n";
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+
+  WindowHost& host = GetWindowHost();
+  ASSERT_TRUE(CreateMainWindow(BuildWindowConfig(platform::Rect{0, 0, 640, 480}), host));
+  ASSERT_NE(host.window, nullptr);
+  ASSERT_TRUE(LoadMarqueePlugin(GetMarqueePlugin()));
+  platform::ShowPlatformWindow(host.window);
+  QCoreApplication::processEvents();
+
+  QWidget* item = qttest::OwnerDrawnItemOf(host.window);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isVisible());
+  EXPECT_EQ(qttest::ClientWidget(host.window)->size(), QSize(640, 480));
+  ExpectDropDownsInTheBar(host.window);
+  const QImage bar = qttest::MenuBarOf(host.window)->grab().toImage();
+  EXPECT_TRUE(qttest::OwnerDrawnItemPainted(host.window));
+  EXPECT_EQ(bar.pixel(item->geometry().center()) & 0xFFFFFF, 0x2040C0u);
+  ExpectDropDownsOpenOnClick(host.window);
+
+  platform::DestroyPlatformWindow(host.window);
+  host.window = nullptr;
+  UnloadMarqueePlugin(GetMarqueePlugin());
+  std::ifstream log(folder / "marquee_calls.log");
+  std::stringstream calls;
+  calls << log.rdbuf();
+  EXPECT_NE(calls.str().find("InitMenuItem"), std::string::npos);
+  EXPECT_NE(calls.str().find("Cleanup"), std::string::npos);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(QtWindowClass, RegistrationNeedsANameAndAProcedureAndANewName) {
