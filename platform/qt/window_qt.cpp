@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,6 +15,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QUrl>
 #include <algorithm>
@@ -575,6 +579,18 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
                   window != nullptr ? window->widget : nullptr);
   // The texts are shown as written, never read as markup.
   box.setTextFormat(Qt::PlainText);
+  // A box sized for its text alone is too narrow for its caption: a window
+  // manager shows the caption beside an icon and up to three buttons, and cut
+  // "バージョン情報" to "バー… 報". A row as wide as the caption in a bold title
+  // font plus six title-bar-high squares for those leaves room for it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                             6 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+  }
   box.setDefaultButton(QMessageBox::Ok);
   if (okCancel) box.setEscapeButton(QMessageBox::Cancel);
   const int answer = box.exec();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
@@ -320,6 +322,7 @@ struct BoxSeen {
   QString title;
   QWidget* parent = nullptr;
   bool modal = false;
+  int width = 0;
 };
 
 void AnswerNextBox(Answer answer, BoxSeen* seen) {
@@ -335,6 +338,7 @@ void AnswerNextBox(Answer answer, BoxSeen* seen) {
     seen->title = box->windowTitle();
     seen->parent = box->parentWidget();
     seen->modal = box->isModal();
+    seen->width = box->width();
     if (answer == Answer::Escape) {
       QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QCoreApplication::sendEvent(box, &escape);
@@ -377,6 +381,13 @@ TEST_F(QtWindowTest, MessageBoxesAnswerOkOrCancelWithJapaneseButtons) {
     EXPECT_EQ(seen.title, QString::fromUtf8("バージョン情報"));
     EXPECT_EQ(seen.parent, Top());
     EXPECT_TRUE(seen.modal);
+    // Room for the caption in a bold title font beside a window manager's
+    // icon and three buttons (a title bar's height each); the box sized for
+    // its text alone was 161 px wide and had its caption cut.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(seen.width, QFontMetrics(titleFont).horizontalAdvance(seen.title) + 4 * titleBar);
   }
   // Without an owner the box has no parent.
   BoxSeen seen;
