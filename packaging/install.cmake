@@ -4,6 +4,9 @@
 # program goes to a private folder and what is on the PATH is a small
 # launcher that first changes to the player's own folder under the XDG data
 # directory. The desktop entry, icons and AppStream metadata share one id.
+# The package puts the launcher where Debian keeps games (build-deb.sh sets
+# CMAKE_INSTALL_BINDIR to games, so /usr/games/flipwell); an install of
+# one's own keeps the usual bin.
 include(GNUInstallDirs)
 
 set(FLIPWELL_APP_ID org.flipwell.Flipwell)
@@ -44,6 +47,22 @@ endforeach()
 # Debian looks for a package's licence under this name.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell RENAME copyright)
+
+# The manual page flipwell(6) and the changelog, compressed as Debian keeps
+# them (gzip -n: no time stamp, so a rebuild gives the same bytes).
+configure_file(${FLIPWELL_PACKAGING_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
+set(FLIPWELL_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell.6.gz)
+set(FLIPWELL_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
+set(FLIPWELL_GZIP sh -c "gzip -9nc \"$0\" > \"$1\"")
+add_custom_command(OUTPUT ${FLIPWELL_MAN_PAGE}
+  COMMAND ${FLIPWELL_GZIP} ${FLIPWELL_PACKAGING_DIR}/flipwell.6 ${FLIPWELL_MAN_PAGE}
+  DEPENDS ${FLIPWELL_PACKAGING_DIR}/flipwell.6 VERBATIM)
+add_custom_command(OUTPUT ${FLIPWELL_CHANGELOG}
+  COMMAND ${FLIPWELL_GZIP} ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog ${FLIPWELL_CHANGELOG}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog VERBATIM)
+add_custom_target(flipwell_docs ALL DEPENDS ${FLIPWELL_MAN_PAGE} ${FLIPWELL_CHANGELOG})
+install(FILES ${FLIPWELL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${FLIPWELL_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell)
 
 # The .deb. Its dependencies come from dpkg-shlibdeps, which reads the
 # libraries the installed program links.

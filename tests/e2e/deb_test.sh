@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package from end to end: build it, install it with apt-get,
+# The Debian package from end to end: build it, check it with lintian and
+# its manual page with man, install it with apt-get,
 # check what it put where, start the game the way a desktop does (from the
 # Exec line of the installed desktop entry) in a throwaway home under Xvfb,
 # see the window and the record file in the player's data folder, quit with
@@ -33,7 +34,10 @@ if [ "${1:-}" = "--under-xvfb" ]; then
   echo "starting: ${launch[*]}"
 
   cd "$elsewhere"
-  env -u XDG_DATA_HOME HOME="$home" ALSOFT_DRIVERS=null "${launch[@]}" &
+  # A desktop session's PATH on Debian, which has the games folder (root's
+  # own has not).
+  env -u XDG_DATA_HOME HOME="$home" ALSOFT_DRIVERS=null \
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games "${launch[@]}" &
   game=$!
 
   window=""
@@ -78,7 +82,7 @@ if dpkg-query -W -f='${Status}' flipwell 2>/dev/null | grep -q "install ok insta
   echo "SKIP: a flipwell package is installed already; this test would replace and remove it"
   exit 77
 fi
-for tool in xvfb-run xdotool apt-get dpkg-shlibdeps readelf appstreamcli desktop-file-validate; do
+for tool in xvfb-run xdotool apt-get dpkg-shlibdeps readelf appstreamcli desktop-file-validate lintian man; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -111,11 +115,24 @@ mkdir "$work/tree"
 dpkg-deb -x "$deb" "$work/tree"
 appstreamcli validate-tree --no-net "$work/tree/usr" || fail "AppStream metadata"
 desktop-file-validate "$work/tree$desktop_file" || fail "desktop entry"
+# The manual page formats without a warning and has the sections a player
+# looks for.
+man_page="$work/tree/usr/share/man/man6/flipwell.6.gz"
+[ -f "$man_page" ] || fail "the package has no flipwell(6)"
+manual="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>"$work/man-warnings")" ||
+  fail "man cannot show flipwell(6)"
+[ ! -s "$work/man-warnings" ] || fail "flipwell(6) formats with warnings: $(cat "$work/man-warnings")"
+for section in NAME SYNOPSIS DESCRIPTION "HOW TO PLAY" FILES PLUG-IN ENVIRONMENT; do
+  printf '%s\n' "$manual" | grep -q "^$section" || fail "flipwell(6) has no $section section"
+done
+printf '%s\n' "$manual" | grep -q 'QT_LOGGING_RULES' || fail "flipwell(6) does not tell how to turn the diagnostics on"
+# Debian's own checks of a package: no error may be left. Warnings are shown.
+lintian --fail-on error --display-level ">=warning" "$deb" || fail "lintian reports errors"
 
 env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb"
 installed=1
 
-[ -x /usr/bin/flipwell ] || fail "no launcher at /usr/bin/flipwell"
+[ -x /usr/games/flipwell ] || fail "no launcher at /usr/games/flipwell"
 [ -x /usr/libexec/flipwell/flipwell ] || fail "no program at /usr/libexec/flipwell/flipwell"
 [ -f /usr/share/metainfo/$app_id.metainfo.xml ] || fail "no AppStream metadata"
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -128,12 +145,15 @@ if readelf -d /usr/libexec/flipwell/flipwell | grep -Eq 'RPATH|RUNPATH'; then
   fail "the installed program carries a library search path: $(readelf -d /usr/libexec/flipwell/flipwell | grep -E 'RPATH|RUNPATH')"
 fi
 grep -qx "Icon=$app_id" "$desktop_file" || fail "the desktop entry's icon is not $app_id"
+# The manual page is where man looks for it.
+page="$(man -w 6 flipwell)" || fail "man finds no flipwell(6)"
+[ "$page" = /usr/share/man/man6/flipwell.6.gz ] || fail "flipwell(6) is at $page"
 
 mkdir -p "$work/home" "$work/elsewhere"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-xvfb "$work/home" "$work/elsewhere"
 
 env DEBIAN_FRONTEND=noninteractive apt-get remove -y flipwell
 installed=0
-[ ! -e /usr/bin/flipwell ] || fail "the launcher is still there after removal"
+[ ! -e /usr/games/flipwell ] || fail "the launcher is still there after removal"
 [ ! -e /usr/libexec/flipwell ] || fail "the program's folder is still there after removal"
 echo "PASS"
