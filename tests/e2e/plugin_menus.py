@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The menus with a greedy plug-in, in a real window under a window manager.
+
+Run inside an X server (xvfb-run). Starts openbox, then the built game in a
+fresh folder whose data/Marquee.dll asks for a menu item 0xFFFFFFFF pixels
+wide. The bar must still show the four drop-down captions left of the
+plug-in's item, each must open its own drop-down when clicked, the help
+drop-down's version command must open the version box, and the game must end
+normally on Escape.
+  plugin_menus.py <flipwell binary> <plug-in library>
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from play_game import Game, check, parse_ppm, run
+
+# The fixture library paints its item in this colour.
+PLUGIN_INK = (0x20, 0x40, 0xC0)
+# Empty columns that part two captions; the gaps inside one are narrower.
+CAPTION_GAP = 8
+
+
+def start_window_manager():
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                               text=True).stdout
+        if "window id" in found:
+            return manager
+        time.sleep(0.1)
+    manager.kill()
+    raise AssertionError("openbox did not start")
+
+
+def screen_area(x, y, w, h):
+    """A screen rectangle as a function (x, y) -> rgb."""
+    ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
+                         check=True, capture_output=True).stdout
+    header, width, _, data = parse_ppm(ppm)
+
+    def pixel(px, py):
+        i = header + 3 * (py * width + px)
+        return tuple(data[i:i + 3])
+    return pixel
+
+
+def visible_windows(pid):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True,
+                           text=True).stdout.split()
+    return found
+
+
+def window_geometry(window):
+    """A window's client area on the screen. Under a window manager xwininfo
+    gives it truly; xdotool's position is off by the frame."""
+    values = {}
+    for line in run("xwininfo", "-id", window).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return {"X": int(values["Absolute upper-left X"]), "Y": int(values["Absolute upper-left Y"]),
+            "WIDTH": int(values["Width"]), "HEIGHT": int(values["Height"])}
+
+
+def wait_for_windows(pid, count, what):
+    deadline = time.time() + 5
+    while time.time() < deadline:
+        windows = visible_windows(pid)
+        if len(windows) == count:
+            return windows
+        time.sleep(0.05)
+    check(False, what)
+
+
+def bar_layout(game):
+    """The menu bar's screen rectangle, the captions' column spans in it, and
+    the plug-in item's span."""
+    g = window_geometry(game.window)
+    # The game area keeps 4 : 3 below the bar.
+    bar_height = g["HEIGHT"] - g["WIDTH"] * 480 // 640
+    pixel = screen_area(g["X"], g["Y"], g["WIDTH"], bar_height)
+    middle = bar_height // 2
+    item = [x for x in range(g["WIDTH"]) if pixel(x, middle) == PLUGIN_INK]
+    check(item, "the plug-in's item is shown in the menu bar")
+    item_left, item_right = item[0], item[-1]
+    # A column left of the item holds a caption when any of its pixels
+    # differs from the bar's own background beside the item.
+    background = [pixel(item_left - 1, y) for y in range(bar_height)]
+    inked = [any(pixel(x, y) != background[y] for y in range(bar_height)) for x in range(item_left)]
+    captions = []
+    x = 0
+    while x < item_left:
+        if not inked[x]:
+            x += 1
+            continue
+        start = x
+        end = x
+        while x < item_left and (inked[x] or any(inked[x:x + CAPTION_GAP])):
+            if inked[x]:
+                end = x
+            x += 1
+        captions.append((start, end))
+    return (g["X"], g["Y"], g["WIDTH"], bar_height), captions, (item_left, item_right)
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    library = os.path.abspath(sys.argv[2])
+    folder = tempfile.mkdtemp(prefix="flipwell-e2e-plugin-")
+    manager = start_window_manager()
+    try:
+        os.makedirs(os.path.join(folder, "data"))
+        shutil.copy(library, os.path.join(folder, "data", "Marquee.dll"))
+        with open(os.path.join(folder, "marquee_size.txt"), "w") as f:
+            f.write("4294967295 19\n")
+
+        game = Game(binary, folder)
+        pid = game.process.pid
+        (bar_x, bar_y, bar_width, bar_height), captions, (item_left, item_right) = bar_layout(game)
+        check(len(captions) == 4, f"four drop-down captions left of the plug-in's item (found {captions})")
+        check(item_right >= bar_width - 8, "the item reaches the right end of the bar")
+        check(item_left - captions[-1][1] < 24, "the item takes the room beside the last caption")
+
+        (main_window,) = wait_for_windows(pid, 1, "the game shows one window")
+        for number, (left, right) in enumerate(captions):
+            x = bar_x + (left + right) // 2
+            y = bar_y + bar_height // 2
+            run("xdotool", "mousemove", str(x), str(y), "click", "1")
+            windows = wait_for_windows(pid, 2, f"caption {number + 1} opens a drop-down")
+            (popup,) = [w for w in windows if w != main_window]
+            drop_down = window_geometry(popup)
+            check(abs(drop_down["X"] - (bar_x + left)) < 24 and drop_down["Y"] >= bar_y + bar_height - 2,
+                  f"drop-down {number + 1} opens below its caption")
+            if number < 3:
+                run("xdotool", "key", "Escape")
+                wait_for_windows(pid, 1, f"Escape closes drop-down {number + 1}")
+
+        # The last drop-down is the help menu; its first command is the version box.
+        run("xdotool", "key", "Down", "Return")
+        deadline = time.time() + 5
+        boxes = []
+        while time.time() < deadline and not boxes:
+            boxes = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^バージョン情報$"],
+                                   capture_output=True, text=True).stdout.split()
+            time.sleep(0.05)
+        check(boxes, "the help menu's first command opens the version box")
+        picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-version-box.png")
+        subprocess.run(["import", "-window", "root", picture])
+        print("# the version box under openbox:", picture)
+        run("xdotool", "key", "Return")
+        wait_for_windows(pid, 1, "OK closes the version box")
+
+        check(game.process.poll() is None, "the game still runs")
+        check(game.quit() == 0, "Escape ends the game normally")
+    finally:
+        manager.terminate()
+        manager.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
