@@ -106,8 +106,10 @@ int32_t PickCard() {
   if (!left.pressEdge) return -1;
 
   const AppState& app = GetAppState();
-  const int32_t lx = static_cast<int32_t>(left.x / app.scaleX);
-  const int32_t ly = static_cast<int32_t>(left.y / app.scaleY);
+  // In single precision, as all arithmetic once the graphics device exists:
+  // in double, zoomed clicks on an edge can land a pixel short.
+  const int32_t lx = static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
+  const int32_t ly = static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
   for (int32_t i = 0; i < table.cardCount; ++i) {
     const TableCard& card = table.cards[i];
     if (!card.faceDown) continue;

@@ -3,7 +3,9 @@
 
 namespace platform {
 
-// Writes the text as it is (it carries its own line break) to standard error.
+// Hands the text (which carries its own line break) to the diagnostic
+// output: Qt's logging, category "flipwell", at debug level and off unless
+// turned on; the fake back end records it.
 void OutputDebugText(const char* text);
 
 }  // namespace platform

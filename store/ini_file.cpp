@@ -49,6 +49,13 @@ Span Trim(const char* begin, const char* end)
     return Span{begin, static_cast<size_t>(end - begin)};
 }
 
+// The UTF-8 byte-order mark some editors put at the start of a text file.
+// It is not part of the first line, so a header there still reads.
+size_t ByteOrderMarkLength(IniText text)
+{
+    return text.size >= 3 && memcmp(text.bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 bool Equals(Span span, const char* name)
 {
     return strlen(name) == span.length && memcmp(span.begin, name, span.length) == 0;
@@ -198,7 +205,7 @@ void AppendSection(std::string& result, const char* section, const char* section
 int32_t GetIniSectionNames(IniText text, char* list, int32_t listSize)
 {
     NameList names(list, listSize);
-    for (size_t pos = 0; pos < text.size && !names.Full();) {
+    for (size_t pos = ByteOrderMarkLength(text); pos < text.size && !names.Full();) {
         const Line line = ReadLine(text, pos);
         // A header without a name cannot be listed: its empty name would
         // end the list early.
@@ -217,7 +224,7 @@ int32_t GetIniKeyNames(IniText text, const char* section, char* list, int32_t li
         return keys.Finish();
     }
     bool inSection = false;
-    for (size_t pos = 0; pos < text.size && !keys.Full();) {
+    for (size_t pos = ByteOrderMarkLength(text); pos < text.size && !keys.Full();) {
         const Line line = ReadLine(text, pos);
         if (line.kind == LineKind::Header) {
             inSection = Equals(line.name, section);
@@ -234,7 +241,7 @@ size_t FindIniSection(IniText text, const char* section)
     if (section == nullptr) {
         return text.size;
     }
-    for (size_t pos = 0; pos < text.size;) {
+    for (size_t pos = ByteOrderMarkLength(text); pos < text.size;) {
         const Line line = ReadLine(text, pos);
         if (line.kind == LineKind::Header && Equals(line.name, section)) {
             return pos;
@@ -255,7 +262,7 @@ int32_t GetIniValue(IniText text, const char* section, const char* key, char* va
         return 0;
     }
     bool inSection = false;
-    for (size_t pos = 0; pos < text.size;) {
+    for (size_t pos = ByteOrderMarkLength(text); pos < text.size;) {
         const Line line = ReadLine(text, pos);
         if (line.kind == LineKind::Header) {
             inSection = Equals(line.name, section);
@@ -280,8 +287,11 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
     }
     result.reserve(text.size + strlen(section) + strlen(sectionText) + 4);
 
+    // A byte-order mark stays in front of whatever comes first.
+    const size_t mark = ByteOrderMarkLength(text);
+    result.append(text.bytes, mark);
     bool placed = false;
-    for (size_t pos = 0; pos < text.size;) {
+    for (size_t pos = mark; pos < text.size;) {
         const Line line = ReadLine(text, pos);
         if (line.kind != LineKind::Header || !Equals(line.name, section)) {
             result.append(text.bytes + pos, line.next - pos);
@@ -309,7 +319,7 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
     }
 
     if (!placed) {
-        if (!result.empty() && result.back() != '\n') {
+        if (result.size() > mark && result.back() != '\n') {
             result += '\n';
         }
         AppendSection(result, section, sectionText);

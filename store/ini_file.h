@@ -27,6 +27,9 @@ inline constexpr size_t kIniMaxFileBytes = 1024 * 1024;
 // lines holding a NUL byte are not entries. Names are compared exactly. A
 // section that occurs twice reads as one with the entries of both, and the
 // first occurrence of a key gives its value.
+//
+// A UTF-8 byte-order mark at the very start, as some editors write, is no
+// part of the first line; ReplaceIniSection keeps it in front.
 struct IniText {
     const char* bytes;
     size_t size;

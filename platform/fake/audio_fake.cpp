@@ -5,6 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
 
 namespace fake {
 
@@ -68,7 +69,10 @@ bool IsOpenDevice(SoundDeviceHandle handle) {
 
 }  // namespace
 
+// Opening and closing the device go into the fake's call log, so tests see
+// where they lie among the window and graphics calls.
 SoundDeviceHandle OpenSoundOutput(WindowHandle window) {
+  fake::NoteCall("OpenSoundOutput");
   fake::FakeAudio& state = fake::FakeAudioState();
   if (state.failOpenDevice) return nullptr;
   state.devices.push_back(fake::FakeSoundDevice{window, false});
@@ -76,6 +80,7 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle window) {
 }
 
 void CloseSoundOutput(SoundDeviceHandle device) {
+  fake::NoteCall("CloseSoundOutput");
   if (fake::FakeSoundDevice* record = fake::SoundDeviceOf(device)) record->closed = true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
@@ -250,10 +252,23 @@ void YieldProcessor() {
 
 // Diagnostics.
 
+namespace {
+
+// The developer's lines, at debug level in the category "flipwell": off
+// unless turned on the usual Qt way, QT_LOGGING_RULES="flipwell.debug=true"
+// (a rule names the category, then the level), so a player who starts the
+// game from a terminal never sees them (the deal's lines would tell where
+// every card lies).
+Q_LOGGING_CATEGORY(lcFlipwellDebug, "flipwell", QtInfoMsg)
+
+}  // namespace
+
 void OutputDebugText(const char* text) {
-  if (text == nullptr) return;
-  std::fputs(text, stderr);
-  std::fflush(stderr);
+  if (text == nullptr || !lcFlipwellDebug().isDebugEnabled()) return;
+  // Qt ends every message with a line break of its own.
+  size_t length = std::strlen(text);
+  if (length > 0 && text[length - 1] == '\n') --length;
+  qCDebug(lcFlipwellDebug).noquote() << QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
 // Resources.

@@ -94,16 +94,17 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
 
   std::vector<std::string> bringUp(state.calls.begin(),
                                    state.calls.begin() + IndexOf(state.calls, "ShowPlatformWindow") + 1);
+  // The sound device comes after the graphics device and goes before it.
   EXPECT_EQ(bringUp, (std::vector<std::string>{"CreatePlatformWindow", "OpenGraphicsSystem",
-                                               "CreateRenderDevice", "CreateTexture", "CreateTexture",
+                                               "CreateRenderDevice", "OpenSoundOutput", "CreateTexture",
                                                "CreateTexture", "CreateTexture", "CreateTexture",
-                                               "ShowPlatformWindow"}));
+                                               "CreateTexture", "ShowPlatformWindow"}));
   std::vector<std::string> tearDown(state.calls.begin() + IndexOf(state.calls, "ReleaseTexture"),
                                     state.calls.end());
   EXPECT_EQ(tearDown, (std::vector<std::string>{"ReleaseTexture", "ReleaseTexture", "ReleaseTexture",
                                                 "ReleaseTexture", "ReleaseTexture", "ReleaseSpriteBatch",
-                                                "ReleaseRenderDevice", "ReleaseGraphicsSystem",
-                                                "DestroyPlatformWindow"}));
+                                                "CloseSoundOutput", "ReleaseRenderDevice",
+                                                "ReleaseGraphicsSystem", "DestroyPlatformWindow"}));
   // The sound device was opened for the main window and closed with its sounds.
   const fake::FakeAudio& audio = fake::FakeAudioState();
   ASSERT_EQ(audio.devices.size(), 1u);
@@ -222,17 +223,20 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
     std::function<void()> arrange;
     const char* text;
     bool window;
+    bool soundTried;  // the sound device was asked for: only once the graphics device exists
   };
   const Case cases[] = {
-      {"class", [] { fake::Fake().failRegisterClass = true; }, "ウィンドウの初期化に失敗しました", false},
-      {"window", [] { fake::Fake().failCreateWindow = true; }, kGraphicsError, false},
-      {"graphics system", [] { fake::Fake().failGraphicsSystem = true; }, kGraphicsError, true},
-      {"device", [] { fake::Fake().failRenderDevice = true; }, kGraphicsError, true},
+      {"class", [] { fake::Fake().failRegisterClass = true; }, "ウィンドウの初期化に失敗しました", false,
+       false},
+      {"window", [] { fake::Fake().failCreateWindow = true; }, kGraphicsError, false, false},
+      {"graphics system", [] { fake::Fake().failGraphicsSystem = true; }, kGraphicsError, true, false},
+      {"device", [] { fake::Fake().failRenderDevice = true; }, kGraphicsError, true, false},
       {"sound", [] { fake::FakeAudioState().failOpenDevice = true; }, "DirectSoundの初期化に失敗しました",
-       true},
+       true, true},
       {"texture", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 403); }, kStartUpError,
+       true, true},
+      {"wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 304); }, kStartUpError, true,
        true},
-      {"wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 304); }, kStartUpError, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,6 +254,14 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
     EXPECT_EQ(std::count(state.calls.begin(), state.calls.end(), "CreateTexture"),
               std::count(state.calls.begin(), state.calls.end(), "ReleaseTexture"));
     EXPECT_EQ(fake::LiveSoundBuffers(), 0);
+    // An open sound device is closed before the graphics device goes.
+    EXPECT_EQ(IndexOf(state.calls, "OpenSoundOutput") >= 0, c.soundTried);
+    const fake::FakeAudio& audio = fake::FakeAudioState();
+    ASSERT_EQ(audio.devices.size(), c.soundTried && !audio.failOpenDevice ? 1u : 0u);
+    if (!audio.devices.empty()) {
+      EXPECT_TRUE(audio.devices[0].closed);
+      EXPECT_LT(IndexOf(state.calls, "CloseSoundOutput"), IndexOf(state.calls, "ReleaseRenderDevice"));
+    }
     EXPECT_EQ(GetWindowHost().window, nullptr);
     if (c.window) {
       ASSERT_EQ(state.windows.size(), 1u);

@@ -4,7 +4,9 @@
 Run inside an X server (xvfb-run). Starts the program in a fresh folder,
 checks the title, plays a whole game by mouse, checks the result screen and the
 record file, starts again to see the ranking, sets a volume and the zoom from
-the menu by keyboard, and clicks a card in the zoomed window.
+the menu by keyboard, and clicks a card in the zoomed window. The first run
+has the game's diagnostic lines turned on and reads the deal from them; the
+second has them off, as a player has, and writes nothing to standard error.
 """
 import os
 import struct
@@ -20,11 +22,30 @@ def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
 
+DIAGNOSTIC_PREFIX = "flipwell: "
+
+
+def program_environment(diagnostics):
+    """The player's environment, with the game's diagnostic lines on or off.
+
+    A runtime folder of its own keeps Qt from warning that there is none, so
+    whatever reaches standard error comes from the game."""
+    env = dict(os.environ)
+    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="flipwell-e2e-runtime-")
+    env.pop("QT_MESSAGE_PATTERN", None)
+    if diagnostics:
+        env["QT_LOGGING_RULES"] = "flipwell.debug=true"
+    else:
+        env.pop("QT_LOGGING_RULES", None)
+    return env
+
+
 class Game:
-    def __init__(self, binary, folder):
+    def __init__(self, binary, folder, diagnostics=False):
         self.stderr_path = os.path.join(folder, "stderr.txt")
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([binary], cwd=folder, stderr=self.stderr)
+        self.process = subprocess.Popen([binary], cwd=folder, stderr=self.stderr,
+                                        env=program_environment(diagnostics))
         self.window = None
         deadline = time.time() + 20
         while time.time() < deadline and self.window is None:
@@ -86,9 +107,17 @@ class Game:
         self.stderr.close()
         return code
 
+    def stderr_text(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def diagnostic_lines(self):
+        return [line[len(DIAGNOSTIC_PREFIX):] for line in self.stderr_text().splitlines()
+                if line.startswith(DIAGNOSTIC_PREFIX)]
+
     def deal_lines(self):
-        with open(self.stderr_path) as f:
-            return [line.split() for line in f if len(line.split()) == 2 and line[0] in "HSDC"]
+        return [line.split() for line in self.diagnostic_lines()
+                if len(line.split()) == 2 and line[0] in "HSDC"]
 
 
 def parse_ppm(ppm):
@@ -173,8 +202,13 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
 
-    game = Game(binary, folder)
+    # The first run turns the diagnostic lines on: the deal's tell where the
+    # cards lie.
+    game = Game(binary, folder, diagnostics=True)
     title = game.shot()
+    start_up = game.diagnostic_lines()
+    check("not found Marquee.dll" in start_up and "セーブ読み込み失敗" in start_up,
+          "turned on, the start-up's diagnostic lines reach standard error")
     for row in range(5):
         y = 64 + 48 * row
         check(all(region_has_ink(title, x, y, x + 32, y + 32) for x in (136, 168, 200)),
@@ -223,6 +257,8 @@ def main():
     check(not is_face_up(12)(game.shot()) and not is_face_up(14)(game.shot()),
           "its neighbours stay face down")
     check(game.quit() == 0, "the zoomed game ends with status 0")
+    check(game.stderr_text() == "",
+          "with the diagnostics off, a start, a deal and a quit write nothing to standard error")
     ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
     check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
     print("1 passed, 0 failed")

@@ -79,6 +79,33 @@ TEST_F(ButtonListTest, ClickPositionIsDividedByTheZoom) {
   EXPECT_TRUE(GetButtonList().pressed);
 }
 
+// Zoomed scales as the zoom leaves them (client size / logical size in
+// single precision). Logical x 160 is the first pixel right of the quit
+// button; divided in double precision these clicks give 159 and press it.
+TEST_F(ButtonListTest, ZoomedClickOnTheEdgeIsConvertedInSinglePrecision) {
+  struct Case {
+    int32_t clientWidth, clientHeight;
+    int32_t x, y;
+    bool pressed;
+  };
+  const Case cases[] = {
+      {1164, 873, 291, 786, false},  // logical 160, 432
+      {1164, 873, 290, 786, true},   // logical 159, 432
+      {644, 483, 161, 435, false},   // logical 160, 432
+      {644, 483, 160, 435, true},    // logical 159, 432
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight << " at " << c.x
+                                    << ", " << c.y);
+    GetButtonList() = ButtonList{};
+    ASSERT_TRUE(AddButton(ButtonId::Quit, 32, 32));
+    GetAppState().scaleX = static_cast<float>(c.clientWidth) / 640.0f;
+    GetAppState().scaleY = static_cast<float>(c.clientHeight) / 480.0f;
+    ClickAndUpdate(c.x, c.y);
+    EXPECT_EQ(GetButtonList().pressed, c.pressed);
+  }
+}
+
 TEST_F(ButtonListTest, PressSinksAndRisesAndRunsTheActionOnceInTheSixthFrame) {
   ArmFinish();
   ClickAndUpdate(300, 430);

@@ -199,6 +199,35 @@ TEST_F(CardTableTest, ClickPositionIsDividedByTheZoomAndTruncated) {
   EXPECT_EQ(PickCard(), 0);
 }
 
+// Zoomed scales are client size / logical size in single precision, which
+// binary cannot hold exactly. Each click below lands on the first or last
+// pixel of a card of the dealt grid; divided in double precision it would
+// land one pixel short and on the other side of the edge.
+TEST_F(CardTableTest, ZoomedClickOnACardEdgeIsConvertedInSinglePrecision) {
+  struct Case {
+    int32_t clientWidth, clientHeight;  // the zoomed client area
+    int32_t x, y;                       // the click, client pixels
+    int32_t card;                       // the cell hit, or -1
+  };
+  const Case cases[] = {
+      {1356, 1017, 59, 339, 24},  // logical y 160: the top row of cell 24
+      {1164, 873, 873, 291, 33},  // logical 480, 160: the top-left corner of cell 33
+      {1024, 768, 344, 66, 4},    // logical x 215: the left column of cell 4
+      {1024, 768, 45, 376, -1},   // logical y 235: just below cell 24
+      {768, 576, 636, 49, -1},    // logical x 530: just right of cell 9
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight << " at " << c.x
+                                    << ", " << c.y);
+    GetCardTable() = CardTable{};
+    for (int32_t n = 0; n < 52; ++n) ASSERT_TRUE(AddCard(0, 1, 28 + 53 * (n % 12), 41 + 78 * (n / 12)));
+    GetAppState().scaleX = static_cast<float>(c.clientWidth) / 640.0f;
+    GetAppState().scaleY = static_cast<float>(c.clientHeight) / 480.0f;
+    PressEdgeAt(c.x, c.y);
+    EXPECT_EQ(PickCard(), c.card);
+  }
+}
+
 TEST_F(CardTableTest, ClickIsTakenOnlyOnItsEdgeAndNeverDuringAFlip) {
   ASSERT_TRUE(AddCard(0, 1, 28, 41));
   ASSERT_TRUE(AddCard(0, 2, 81, 41));

@@ -134,33 +134,69 @@ TEST_F(DeckTest, WholeDealLaysEveryCardOnceIntoItsCell) {
   EXPECT_EQ(fake::Fake().debugLines.size(), 52u);
 }
 
-// The third card (cell 2, centre 134, 41) flies in frames 6, 7 and 8. At a
-// third of the way the exact x, 258, is 257.99998 in single precision.
+// Single-precision arithmetic done by hand: a positive value m * 2^-25 is
+// held as its integer m, and rounding keeps 24 significant bits, ties to
+// even. Every value of the flight is such a multiple, and computing them in
+// integers keeps the expected positions free of the compiler's floating-point
+// choices (a fused multiply-add moves some of them by a pixel).
+int64_t RoundToSingle(int64_t m) {
+  int bits = 0;
+  while ((m >> bits) != 0) ++bits;
+  if (bits <= 24) return m;
+  const int drop = bits - 24;
+  int64_t kept = m >> drop;
+  const int64_t rest = m & ((int64_t{1} << drop) - 1);
+  const int64_t half = int64_t{1} << (drop - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  return kept << drop;
+}
+
+// The flying card's centre on one axis: target * t + from * (1 - t), each
+// operation rounded to single precision, truncated towards zero.
+int32_t FlightCoordinate(int32_t target, int32_t from, int dealFrame) {
+  // t = dealFrame / 3 in single precision: 0, 0x3EAAAAAB and 0x3F2AAAAB.
+  const int64_t t[3] = {0, 11184811, 22369622};
+  const int64_t one = int64_t{1} << 25;
+  const int64_t oneMinusT = RoundToSingle(one - t[dealFrame]);
+  const int64_t sum = RoundToSingle(RoundToSingle(target * t[dealFrame]) + RoundToSingle(from * oneMinusT));
+  return static_cast<int32_t>(sum >> 25);
+}
+
+// Every one of the deal's 156 frames: the lying cards, the pile, and the
+// flying card at 0, 1/3 and 2/3 of the way to its cell in single precision
+// (cell 2 at a third of the way: the exact x, 258, is 257.99998).
 TEST_F(DeckTest, FlyingCardIsShownAtThirdsOfTheWayInSinglePrecision) {
   StartDeal();
-  for (int k = 0; k < 6; ++k) DealFrame();
-  ASSERT_EQ(GetCardTable().cardCount, 2);
-  struct Pos {
-    float x, y;
-  };
-  const Pos flying[] = {{295, 393}, {257 - 25, 300 - 37}, {196 - 25, 170 - 37}};
-  for (const Pos& p : flying) {
+  EXPECT_EQ(FlightCoordinate(134, 320, 1), 257);
+  for (int frame = 0; frame < 156; ++frame) {
+    const int32_t n = frame / 3;
+    const int dealFrame = frame % 3;
+    SCOPED_TRACE(testing::Message() << "frame " << frame << ", cell " << n);
     DealFrame();
-    // The two lying cards, the pile, then the flying card on top.
-    ASSERT_EQ(sprites.size(), 4u);
-    EXPECT_EQ(sprites[2].x, 295.0f);
-    EXPECT_EQ(sprites[2].y, 393.0f);
-    EXPECT_EQ(sprites[3].x, p.x);
-    EXPECT_EQ(sprites[3].y, p.y);
-    EXPECT_EQ(sprites[3].source.top, 375);
-    EXPECT_EQ(sprites[3].source.left, 0);
-    EXPECT_EQ(sprites[3].colour, 0xFFFFFFFFu);
+    // The lying cards, the pile, then the flying card on top.
+    ASSERT_EQ(sprites.size(), static_cast<size_t>(n) + 2);
+    if (dealFrame == 0 && n > 0) {
+      // The card that flew in the last three frames lies in its cell.
+      EXPECT_EQ(sprites[n - 1].x, CellOf(n - 1).left);
+      EXPECT_EQ(sprites[n - 1].y, CellOf(n - 1).top);
+    }
+    EXPECT_EQ(sprites[n].x, 295.0f);
+    EXPECT_EQ(sprites[n].y, 393.0f);
+    const SpriteCommand& flying = sprites[n + 1];
+    const int32_t px = FlightCoordinate(28 + 53 * (n % 12), 320, dealFrame);
+    const int32_t py = FlightCoordinate(41 + 78 * (n / 12), 430, dealFrame);
+    EXPECT_EQ(flying.x, static_cast<float>(px - 25));
+    EXPECT_EQ(flying.y, static_cast<float>(py - 37));
+    EXPECT_EQ(flying.source.left, 0);
+    EXPECT_EQ(flying.source.top, 375);
+    EXPECT_EQ(flying.colour, 0xFFFFFFFFu);
   }
-  EXPECT_EQ(GetCardTable().cardCount, 3);
+  EXPECT_FALSE(GetDeck().dealing);
+  ASSERT_EQ(GetCardTable().cardCount, 52);
   DealFrame();
-  ASSERT_EQ(sprites.size(), 5u);
-  EXPECT_EQ(sprites[2].x, 109.0f);
-  EXPECT_EQ(sprites[2].y, 4.0f);
+  ASSERT_EQ(sprites.size(), 52u);
+  EXPECT_EQ(sprites[51].x, CellOf(51).left);
+  EXPECT_EQ(sprites[51].y, CellOf(51).top);
 }
 
 TEST_F(DeckTest, FailsTheFrameWhenTheTableIsFull) {

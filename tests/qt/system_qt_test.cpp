@@ -27,13 +27,33 @@ TEST(QtClock, CountsMillisecondsWithoutGoingBack) {
   EXPECT_GE(platform::GetMilliseconds() - start, elapsed);
 }
 
-TEST(QtDebug, TextGoesToStandardErrorUnchanged) {
-  testing::internal::CaptureStderr();
+// Writes three diagnostic texts with the given logging rules (none: the
+// player's case). Qt reads the rules once, when a category is first used, so
+// each case runs in a fresh process.
+void WriteDiagnosticsWithRules(const char* rules) {
+  if (rules != nullptr) {
+    setenv("QT_LOGGING_RULES", rules, 1);
+  } else {
+    unsetenv("QT_LOGGING_RULES");
+  }
+  unsetenv("QT_LOGGING_CONF");
+  unsetenv("QT_MESSAGE_PATTERN");
   platform::OutputDebugText("not found Marquee.dll\n");
-  platform::OutputDebugText("テクスチャの読み込みに失敗しました 100%s\n");
+  platform::OutputDebugText("セーブ読み込み失敗 100%s\n");
   platform::OutputDebugText(nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "not found Marquee.dll\nテクスチャの読み込みに失敗しました 100%s\n");
+  platform::OutputDebugText("cut at 255 characters, without a line break");
+  std::exit(0);
+}
+
+TEST(QtDebug, LinesReachStandardErrorOnlyWhenTheirCategoryIsTurnedOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WriteDiagnosticsWithRules(nullptr), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(WriteDiagnosticsWithRules("flipwell.warning=true"), testing::ExitedWithCode(0), "^$");
+  const char* const expected =
+      "^flipwell: not found Marquee\\.dll\n"
+      "flipwell: セーブ読み込み失敗 100%s\n"
+      "flipwell: cut at 255 characters, without a line break\n$";
+  EXPECT_EXIT(WriteDiagnosticsWithRules("flipwell.debug=true"), testing::ExitedWithCode(0), expected);
 }
 
 TEST(QtResources, EmbeddedResourcesAreFoundByKindAndNumber) {

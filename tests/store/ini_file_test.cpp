@@ -142,6 +142,18 @@ TEST(IniReadTest, CarriageReturnsBeforeLineFeedsDoNotCount)
     EXPECT_EQ(Value(text, "S", "empty"), "");
 }
 
+TEST(IniReadTest, ByteOrderMarkAtTheStartIsNoPartOfTheFirstLine)
+{
+    const std::string text = "\xEF\xBB\xBF[S]\nk = v\n[T]\n";
+    EXPECT_EQ(SectionNames(text), (Names{"S", "T"}));
+    EXPECT_EQ(KeyNames(text, "S"), (Names{"k"}));
+    EXPECT_EQ(Value(text, "S", "k"), "v");
+    EXPECT_EQ(FindIniSection(TextOf(text), "S"), 3u);
+    // Anywhere else the same bytes are text of their line.
+    EXPECT_EQ(SectionNames("[A]\n\xEF\xBB\xBF[S]\nk = v\n"), (Names{"A"}));
+    EXPECT_EQ(KeyNames("[A]\n\xEF\xBB\xBFk = v\n", "A"), (Names{"\xEF\xBB\xBFk"}));
+}
+
 TEST(IniReadTest, ListsThatDoNotFitAreCutAndSaySo)
 {
     // Names of 100 characters take 101 each with their NUL. A complete
@@ -243,6 +255,11 @@ TEST(IniReplaceTest, ReplacesTheSectionAndKeepsEverythingElse)
         {"other letter case is another section", "[s]\na = 1\n", "k = v", "[s]\na = 1\n[S]\nk = v\n"},
         {"empty text empties the section", "[S]\na = 1\n[A]\n", "", "[S]\n[A]\n"},
         {"section as the last line", "[A]\n[S]", "k = v", "[A]\n[S]\nk = v\n"},
+        {"byte-order mark kept before the section it opens", "\xEF\xBB\xBF[S]\na = 1\n[A]\n", "k = v",
+         "\xEF\xBB\xBF[S]\nk = v\n[A]\n"},
+        {"byte-order mark kept when the section is appended", "\xEF\xBB\xBF[A]\nx = 1", "k = v",
+         "\xEF\xBB\xBF[A]\nx = 1\n[S]\nk = v\n"},
+        {"file of nothing but the mark", "\xEF\xBB\xBF", "k = v", "\xEF\xBB\xBF[S]\nk = v\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

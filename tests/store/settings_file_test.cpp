@@ -232,6 +232,22 @@ TEST_F(SettingsFileTest, CrlfFileReads)
     EXPECT_EQ(EntriesOf(settings_->sections[1]), (Names{"X=y z"}));
 }
 
+// As an editor that starts its files with a byte-order mark saves it.
+TEST_F(SettingsFileTest, FileWithAByteOrderMarkReadsAndIsRewrittenWithItsMarkAndOneHeader)
+{
+    ASSERT_TRUE(LoadFixture("byte_order_mark.ini"));
+    EXPECT_EQ(SectionNamesOf(*settings_), (Names{"SETTING", "OTHER"}));
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), 30);
+    EXPECT_EQ(GetSettingInt(*settings_, 70, "BGM"), 40);
+    EXPECT_EQ(GetSettingInt(*settings_, 0, "ZOOM"), 1);
+
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_EQ(File(), "\xEF\xBB\xBF[SETTING]\nSE = 50\nBGM = 40\nZOOM = 1\n\r\n[OTHER]\nX = y\n");
+    const auto reloaded = Reload();
+    EXPECT_EQ(SectionNamesOf(*reloaded), (Names{"SETTING", "OTHER"}));
+    EXPECT_EQ(EntriesOf(reloaded->sections[0]), (Names{"SE=50", "BGM=40", "ZOOM=1"}));
+}
+
 TEST_F(SettingsFileTest, OtherSectionsAndKeysSurviveARewrite)
 {
     ASSERT_TRUE(LoadText("; kept\n[ALPHA]\na = 1\nb = two words\n[SETTING]\nSE = 10\nEXTRA = keep\n"
