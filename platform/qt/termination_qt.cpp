@@ -26,6 +26,13 @@ void PostCloseToEveryWindow() {
   char bytes[16];
   while (read(platform.terminationPipe[0], bytes, sizeof bytes) > 0) {
   }
+  if (platform.windows.empty()) {
+    // No window to close yet: the request ends the process as it would
+    // without this handler.
+    signal(SIGTERM, SIG_DFL);
+    raise(SIGTERM);
+    return;
+  }
   for (QtWindow* window : platform.windows) Post(window, WM_CLOSE, 0, 0);
 }
 
