@@ -1,6 +1,8 @@
 #include "app/menu_commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 #include "app/app_state.h"
 #include "app/window_host.h"
@@ -73,6 +75,55 @@ int32_t AspectWidth(const AppState& app, int32_t height) {
   return static_cast<int32_t>(aspect * static_cast<float>(height));
 }
 
+// The zoomed outer rectangle. First the classic one: the 4:3 outer size from
+// the top of the screen down to the work area's bottom edge, at x. Where that
+// leaves the work area (a screen narrower than 4:3, a panel at the top or the
+// side), the window gets instead the largest client area of the logical
+// screen's exact proportion whose window, frame and menu bar included, fits
+// the work area, centred in it.
+platform::Rect ZoomedRect(const AppState& app, const platform::Rect& work, int32_t x,
+                          int32_t frameW, int32_t frameH) {
+  const int32_t width = AspectWidth(app, work.bottom);
+  if (work.top <= 0 && x >= work.left && x + width <= work.right) {
+    return {x, 0, x + width, work.bottom};
+  }
+  const int32_t unit = std::gcd(app.clientWidth, app.clientHeight);
+  const int32_t unitW = app.clientWidth / unit;
+  const int32_t unitH = app.clientHeight / unit;
+  const int32_t workW = work.right - work.left;
+  const int32_t workH = work.bottom - work.top;
+  const int32_t steps = std::max(1, std::min((workW - frameW) / unitW, (workH - frameH) / unitH));
+  const int32_t outerW = steps * unitW + frameW;
+  const int32_t outerH = steps * unitH + frameH;
+  const int32_t left = work.left + (workW - outerW) / 2;
+  const int32_t top = work.top + (workH - outerH) / 2;
+  return {left, top, left + outerW, top + outerH};
+}
+
+// Zooms the window in for the frame it has now.
+void ZoomIn(AppState& app, platform::WindowHandle window) {
+  platform::Rect work;
+  platform::Rect cur;
+  platform::GetWorkArea(&work);
+  const int32_t newW = AspectWidth(app, work.bottom);
+  platform::GetWindowRect(window, &cur);
+  int32_t x = cur.left + (cur.right - cur.left) / 2 - newW / 2;
+  if (x < 0) {
+    x = 0;
+  } else if (x + newW >= work.right) {
+    x = work.right - newW;
+  }
+  int32_t frameW = 0;
+  int32_t frameH = 0;
+  FrameSize(window, app, &frameW, &frameH);
+  const platform::Rect zoomed = ZoomedRect(app, work, x, frameW, frameH);
+  const int32_t outerW = zoomed.right - zoomed.left;
+  const int32_t outerH = zoomed.bottom - zoomed.top;
+  platform::SetWindowPosition(window, zoomed.left, zoomed.top, outerW, outerH);
+  app.scaleX = static_cast<float>(outerW - frameW) / static_cast<float>(app.clientWidth);
+  app.scaleY = static_cast<float>(outerH - frameH) / static_cast<float>(app.clientHeight);
+}
+
 }  // namespace
 
 const platform::MenuDesc* FindMenuResource(int32_t menuId) {
@@ -126,26 +177,11 @@ bool SetWindowZoom(AppState& app, bool on) {
   platform::WindowHandle window = GetWindowHost().window;
   const int32_t W = app.clientWidth;
   const int32_t H = app.clientHeight;
-  platform::Rect work;
-  platform::Rect cur;
   if (on) {
-    platform::GetWorkArea(&work);
-    const int32_t newH = work.bottom;
-    const int32_t newW = AspectWidth(app, work.bottom);
-    platform::GetWindowRect(window, &cur);
-    int32_t x = cur.left + (cur.right - cur.left) / 2 - newW / 2;
-    if (x < 0) {
-      x = 0;
-    } else if (x + newW >= work.right) {
-      x = work.right - newW;
-    }
-    platform::SetWindowPosition(window, x, 0, newW, newH);
-    int32_t frameW = 0;
-    int32_t frameH = 0;
-    FrameSize(window, app, &frameW, &frameH);
-    app.scaleX = static_cast<float>(newW - frameW) / static_cast<float>(W);
-    app.scaleY = static_cast<float>(newH - frameH) / static_cast<float>(H);
+    ZoomIn(app, window);
   } else {
+    platform::Rect work;
+    platform::Rect cur;
     platform::GetWindowRect(window, &cur);
     int32_t x = cur.left + (cur.right - cur.left) / 2 - W / 2;
     int32_t y = cur.top + (cur.bottom - cur.top) / 2 - H / 2;
@@ -170,13 +206,22 @@ bool SetWindowZoom(AppState& app, bool on) {
   return true;
 }
 
-bool OnGetMinMaxInfo(platform::WindowHandle, uint32_t, uintptr_t, intptr_t lParam) {
+bool RefitWindowZoom(AppState& app) {
+  if (app.zoomed) ZoomIn(app, GetWindowHost().window);
+  return true;
+}
+
+bool OnGetMinMaxInfo(platform::WindowHandle window, uint32_t, uintptr_t, intptr_t lParam) {
   const AppState& app = GetAppState();
   platform::Rect work;
   platform::GetWorkArea(&work);
   const int32_t maxW = AspectWidth(app, work.bottom);
+  int32_t frameW = 0;
+  int32_t frameH = 0;
+  FrameSize(window, app, &frameW, &frameH);
+  const platform::Rect maximised = ZoomedRect(app, work, work.right / 2 - maxW / 2, frameW, frameH);
   auto* info = reinterpret_cast<platform::MinMaxInfo*>(lParam);
-  info->maxSize = {maxW, work.bottom};
-  info->maxPosition = {work.right / 2 - maxW / 2, 0};
+  info->maxSize = {maximised.right - maximised.left, maximised.bottom - maximised.top};
+  info->maxPosition = {maximised.left, maximised.top};
   return true;
 }

@@ -32,5 +32,8 @@ const platform::MenuDesc* FindMenuResource(int32_t menuId);
 
 bool OnCommand(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 bool SetWindowZoom(AppState& app, bool on);
+// Sizes a zoomed window again for the frame it has now: a window manager
+// frames the window only once it is shown, after the restored zoom was set.
+bool RefitWindowZoom(AppState& app);
 bool OnGetMinMaxInfo(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
                      intptr_t lParam);

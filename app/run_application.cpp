@@ -50,6 +50,9 @@ void Initialise(AppState& app, const WindowConfig& config) {
   }
   if (!LoadStartUpData(GetGameFlow())) throw RunError{""};
   platform::ShowPlatformWindow(host.window);
+  // The zoom restored from the settings was sized before the window had its
+  // frame; shown, it has it.
+  RefitWindowZoom(app);
 }
 
 // Messages until the frame's slot is used up, at least one pump. When none is

@@ -83,7 +83,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The menus and message boxes are Japanese: without a CJK font they show empty
 # boxes, and Qt's own buttons read in Japanese only with its translations.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
+# Qt's Wayland plug-in lets the game run natively on a Wayland desktop rather
+# than through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
 # The long description; CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Flipwell is a single-player card game of Concentration. The 52 cards of a
 standard deck lie face down on a green table; turn two over with the mouse.

@@ -11,7 +11,8 @@ PACKAGES=(
   libopenal-dev libopenal1
   fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils python3
+  qt6-wayland
+  xvfb xauth xdotool imagemagick x11-utils python3 openbox weston
   clang
   dpkg-dev appstream desktop-file-utils lintian
   openbox

@@ -147,6 +147,7 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
 void ShowPlatformWindow(WindowHandle window) {
   if (window != nullptr) fake::WindowOf(window)->visible = true;
   fake::NoteCall("ShowPlatformWindow");
+  if (Fake().onShow) Fake().onShow();
 }
 
 void DestroyPlatformWindow(WindowHandle window) {

@@ -68,6 +68,9 @@ struct FakeState {
   platform::Rect workArea{0, 0, 1920, 1040};
   int32_t frameWidth = 6;    // outer width minus client width
   int32_t frameHeight = 49;  // outer height minus client height, menu included
+  // Runs inside ShowPlatformWindow, after the window is visible: a window
+  // manager that frames a window only when it is shown sets the frame here.
+  std::function<void()> onShow;
   uint8_t keys[256] = {};
   int mouseLeaveRequests = 0;
   std::deque<int> boxAnswers;  // answers for the next boxes; IDOK when empty

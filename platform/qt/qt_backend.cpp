@@ -128,6 +128,7 @@ void SetUpApplication(QApplication* application) {
   platform.waitTimer->setTimerType(Qt::PreciseTimer);
   QObject::connect(platform.waitTimer, &QTimer::timeout, [] { GetQtPlatform().waitExpired = true; });
   platform.windows.reserve(8);
+  TakeTerminationAsClose(application);
 }
 
 // Runs Qt's pending events, delivering deferred deletes too: a hand-written

@@ -194,11 +194,16 @@ struct QtPlatform {
 
   QIcon tickIcon;  // the check mark beside a checked menu item
   QIcon blankIcon;
+
+  // Read and write ends of the pipe SIGTERM's handler writes to.
+  int terminationPipe[2] = {-1, -1};
 };
 
 // The back end's one piece of global state, created on first use and never
 // destroyed.
 QtPlatform& GetQtPlatform();
+// Makes SIGTERM a close request for every window (termination_qt.cpp).
+void TakeTerminationAsClose(QApplication* application);
 // Creates the QApplication on first use (with the Japanese translation of
 // Qt's own texts and a CJK fallback font) and returns it.
 QApplication* EnsureApplication();

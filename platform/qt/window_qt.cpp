@@ -3,6 +3,7 @@
 // geometry, message boxes and opening a web address.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -18,7 +19,9 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
+#include <QThread>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +52,9 @@ constexpr uintptr_t kMkMiddleButton = 0x10;
 // nonsense answer must not make the menu bar allocate without bound. Its
 // width is bounded by the room beside the drop-downs (OwnerDrawnItem::FitToBar).
 constexpr int kMaxOwnerDrawnHeight = 256;
+
+// How long showing the window waits for the desktop to expose it.
+constexpr qint64 kExposeWaitMilliseconds = 2000;
 
 struct Margins {
   int left = 0;
@@ -484,6 +490,16 @@ void ShowPlatformWindow(WindowHandle handle) {
   window->widget->raise();
   window->widget->activateWindow();
   window->widget->setFocus();
+  // A window manager frames the window while it maps it, so its frame (and
+  // with it AdjustWindowRect) is known once the window is exposed. Bounded,
+  // for a desktop that never exposes a window.
+  QWindow* native = window->widget->windowHandle();
+  QElapsedTimer waited;
+  waited.start();
+  while (native != nullptr && !native->isExposed() && waited.elapsed() < qtbackend::kExposeWaitMilliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!native->isExposed()) QThread::msleep(1);
+  }
 }
 
 void DestroyPlatformWindow(WindowHandle handle) {

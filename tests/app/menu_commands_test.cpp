@@ -212,6 +212,93 @@ TEST_F(MenuTest, ZoomCentresOnTheOldWindowClampsToTheScreenAndSetsTheScales) {
   EXPECT_FALSE(app.zoomed);
 }
 
+// From a 640 x 480 window at 100, 100 with a frame of 6 by 49. Where the
+// classic window (4:3 outer size, y = 0, down to the work area's bottom) lies
+// inside the work area it is kept; elsewhere the window is the largest exact
+// 4:3 client area whose window fits the work area, centred in it.
+TEST_F(MenuTest, ZoomedWindowFitsTheWorkArea) {
+  struct Case {
+    const char* name;
+    platform::Rect work;
+    platform::Rect zoomed;
+    int32_t clientW;
+    int32_t clientH;
+  };
+  const Case cases[] = {
+      {"4:3", {0, 0, 1600, 1200}, {0, 0, 1600, 1200}, 1594, 1151},
+      {"16:9 with a taskbar", {0, 0, 1920, 1040}, {0, 0, 1386, 1040}, 1380, 991},
+      {"16:9", {0, 0, 1920, 1080}, {0, 0, 1440, 1080}, 1434, 1031},
+      {"800 x 600, clamped at the right", {0, 0, 800, 600}, {0, 0, 800, 600}, 794, 551},
+      // 1365 wide would not fit: 318 steps of 4 x 3 in 1274 x 975.
+      {"5:4", {0, 0, 1280, 1024}, {1, 10, 1279, 1013}, 1272, 954},
+      {"portrait", {0, 0, 1080, 1920}, {1, 533, 1079, 1386}, 1072, 804},
+      // The classic window would cover a panel at the top or at the side.
+      {"16:9, panel on top", {0, 32, 1920, 1080}, {291, 32, 1629, 1080}, 1332, 999},
+      {"16:9, dock on the left", {64, 0, 1920, 1080}, {303, 1, 1681, 1079}, 1372, 1029},
+  };
+  AppState& app = GetAppState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Fake().workArea = c.work;
+    app.zoomed = false;
+    MainWindow().outer = {100, 100, 746, 629};
+    ASSERT_TRUE(SetWindowZoom(app, true));
+    const platform::Rect outer = MainWindow().outer;
+    EXPECT_EQ(outer.left, c.zoomed.left);
+    EXPECT_EQ(outer.top, c.zoomed.top);
+    EXPECT_EQ(outer.right, c.zoomed.right);
+    EXPECT_EQ(outer.bottom, c.zoomed.bottom);
+    EXPECT_GE(outer.left, c.work.left);
+    EXPECT_GE(outer.top, c.work.top);
+    EXPECT_LE(outer.right, c.work.right);
+    EXPECT_LE(outer.bottom, c.work.bottom);
+    EXPECT_EQ(outer.right - outer.left - 6, c.clientW);
+    EXPECT_EQ(outer.bottom - outer.top - 49, c.clientH);
+    // The scales are the client area's, whichever window it is.
+    EXPECT_NEAR(app.scaleX, c.clientW / 640.0, 1e-6);
+    EXPECT_NEAR(app.scaleY, c.clientH / 480.0, 1e-6);
+
+    // Zoomed off, the 640 x 480 client area comes back.
+    ASSERT_TRUE(SetWindowZoom(app, false));
+    EXPECT_EQ(MainWindow().outer.right - MainWindow().outer.left, 646);
+    EXPECT_EQ(MainWindow().outer.bottom - MainWindow().outer.top, 529);
+  }
+}
+
+// The restored zoom is sized before a window manager has framed the window;
+// once shown, the refit sizes it for the frame it has then.
+TEST_F(MenuTest, RefitSizesAZoomedWindowForItsFrameAndLeavesAnUnzoomedOneAlone) {
+  fake::FakeState& state = fake::Fake();
+  state.workArea = {0, 0, 1280, 1024};
+  AppState& app = GetAppState();
+  MainWindow().outer = {320, 272, 960, 752};
+  state.frameWidth = 0;
+  state.frameHeight = 20;  // the menu bar alone
+  ASSERT_TRUE(SetWindowZoom(app, true));
+  // Frameless it takes the whole width: 1280 x 960 and the menu bar.
+  EXPECT_EQ(MainWindow().outer.right - MainWindow().outer.left, 1280);
+  EXPECT_EQ(MainWindow().outer.bottom - MainWindow().outer.top, 980);
+
+  state.frameWidth = 6;
+  state.frameHeight = 49;
+  EXPECT_TRUE(RefitWindowZoom(app));
+  const platform::Rect outer = MainWindow().outer;
+  EXPECT_EQ(outer.left, 1);
+  EXPECT_EQ(outer.top, 10);
+  EXPECT_EQ(outer.right, 1279);
+  EXPECT_EQ(outer.bottom, 1013);
+  EXPECT_NEAR(app.scaleX, 1272 / 640.0, 1e-6);
+  EXPECT_NEAR(app.scaleY, 954 / 480.0, 1e-6);
+  EXPECT_TRUE(app.zoomed);
+
+  ASSERT_TRUE(SetWindowZoom(app, false));
+  const platform::Rect unzoomed = MainWindow().outer;
+  EXPECT_TRUE(RefitWindowZoom(app));
+  EXPECT_EQ(MainWindow().outer.left, unzoomed.left);
+  EXPECT_EQ(MainWindow().outer.right, unzoomed.right);
+  EXPECT_EQ(app.scaleX, 1.0);
+}
+
 TEST_F(MenuTest, ZoomKeepsTheWindowOnTheWorkArea) {
   struct Case {
     platform::Rect before;
@@ -266,6 +353,14 @@ TEST_F(MenuTest, MaximisedSizeIsTheZoomedSizeCentredOnTheScreen) {
   EXPECT_EQ(info.maxPosition.y, 0);
   EXPECT_EQ(info.minTrackSize.x, 11);
   EXPECT_EQ(info.minTrackSize.y, 12);
+
+  // Narrower than 4:3, the maximised window is the zoomed one that fits.
+  fake::Fake().workArea = {0, 0, 1280, 1024};
+  EXPECT_TRUE(OnGetMinMaxInfo(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
+  EXPECT_EQ(info.maxSize.x, 1278);
+  EXPECT_EQ(info.maxSize.y, 1003);
+  EXPECT_EQ(info.maxPosition.x, 1);
+  EXPECT_EQ(info.maxPosition.y, 10);
 }
 
 }  // namespace

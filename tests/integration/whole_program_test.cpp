@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/resources.h"
+#include "platform/window.h"
 #include "store/record_file.h"
 #include "tests/app/app_test_fixture.h"
 #include "tests/app/scripted_mouse.h"
@@ -140,6 +142,8 @@ class WholeProgramTest : public apptest::AppFixture {
     std::srand(20240611);
     return RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480}));
   }
+
+  std::shared_ptr<struct NarrowScreenRun> RunZoomedOnANarrowScreen(bool restored);
 
   // The record file's image for these entries, checksum first.
   static std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
@@ -273,6 +277,122 @@ TEST_F(WholeProgramTest, ZoomedWindowTakesClicksInClientPixels) {
   EXPECT_EQ(outer.bottom - outer.top, 1040);
   EXPECT_EQ(script->afterMiss, GameState::Title);
   EXPECT_EQ(script->afterHit, GameState::Dealing);
+}
+
+// What a zoomed run on a 1280 x 1024 screen saw: the window once zoomed, and
+// two clicks on the card in the last column of the top row, one client pixel
+// right of its edge and one on it.
+struct NarrowScreenRun {
+  platform::Rect outer{};
+  double scaleX = 0.0;
+  double scaleY = 0.0;
+  int faceUpAfterOutside = -1;
+  bool lastColumnTurned = false;
+  int phase = 0;
+  int due = 0;
+};
+
+// The zoom restored at start-up, or chosen from the menu in the first frame,
+// under a window manager that frames the window only when it is shown.
+std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool restored) {
+  apptest::ResetProgram();
+  WriteFile("data/flipwell.ini", "[SETTING]\nZOOM = 1\n");
+  fake::FakeState& state = fake::Fake();
+  state.workArea = {0, 0, 1280, 1024};
+  state.frameWidth = 0;
+  state.frameHeight = 20;  // the menu bar; no frame yet
+  state.onShow = [] {
+    fake::Fake().frameWidth = 6;
+    fake::Fake().frameHeight = 49;
+  };
+  auto result = std::make_shared<NarrowScreenRun>();
+  // The top row's last card lies at x 611, from 586 to 635; at 1272 / 640
+  // client pixels per logical pixel its right edge is at client x 1264.05.
+  const int outsideX = 1265;
+  const int insideX = 1264;
+  auto press = [](int x, int y) { fake::PostMouse(WM_LBUTTONDOWN, x, y); };
+  auto release = [](int x, int y) { fake::PostMouse(WM_LBUTTONUP, x, y); };
+  OnEachFrame([result, restored, press, release](int frame) {
+    const AppState& app = GetAppState();
+    const int startX = static_cast<int>(320.5 * app.scaleX);
+    const int startY = static_cast<int>(432.5 * app.scaleY);
+    const int cardY = static_cast<int>(41.5 * app.scaleY);
+    NarrowScreenRun& r = *result;
+    switch (r.phase) {
+      case 0:
+        if (!restored) platform::PostPlatformMessage(GetWindowHost().window, WM_COMMAND, 203, 0);
+        r.phase = 1;
+        break;
+      case 1:
+        r.outer = fake::Fake().windows.front().outer;
+        r.scaleX = app.scaleX;
+        r.scaleY = app.scaleY;
+        press(startX, startY);
+        r.phase = 2;
+        break;
+      case 2:
+        release(startX, startY);
+        r.phase = 3;
+        break;
+      case 3:
+        if (GetGameFlow().state == GameState::WaitPick) {
+          press(outsideX, cardY);
+          r.phase = 4;
+        }
+        break;
+      case 4:
+        release(outsideX, cardY);
+        r.due = frame + 20;
+        r.phase = 5;
+        break;
+      case 5:
+        if (frame >= r.due) {
+          r.faceUpAfterOutside = CountFaceUp() + GetCardTable().flipCount;
+          press(insideX, cardY);
+          r.phase = 6;
+        }
+        break;
+      case 6:
+        release(insideX, cardY);
+        r.due = frame + 20;
+        r.phase = 7;
+        break;
+      case 7:
+        if (frame >= r.due) {
+          const CardTable& table = GetCardTable();
+          for (int i = 0; i < table.cardCount; ++i) {
+            const TableCard& card = table.cards[i];
+            if (card.x == 611 && card.y == 41) r.lastColumnTurned = !card.faceDown;
+          }
+          fake::PostKey(VK_ESCAPE);
+          r.phase = 8;
+        }
+        break;
+      default:
+        break;
+    }
+  });
+  if (!restored) WriteFile("data/flipwell.ini", "[SETTING]\nZOOM = 0\n");
+  EXPECT_TRUE(Run());
+  return result;
+}
+
+// The restored zoom and the zoom from the menu give one window, inside the
+// screen, and its clicks are divided by that window's scales.
+TEST_F(WholeProgramTest, ZoomOnANarrowScreenFitsAndTakesClicksAtItsScale) {
+  for (bool restored : {true, false}) {
+    SCOPED_TRACE(restored ? "restored at start-up" : "chosen from the menu");
+    const std::shared_ptr<NarrowScreenRun> r = RunZoomedOnANarrowScreen(restored);
+    ASSERT_EQ(r->phase, 8);
+    EXPECT_EQ(r->outer.left, 1);
+    EXPECT_EQ(r->outer.top, 10);
+    EXPECT_EQ(r->outer.right, 1279);
+    EXPECT_EQ(r->outer.bottom, 1013);
+    EXPECT_NEAR(r->scaleX, 1272 / 640.0, 1e-6);
+    EXPECT_NEAR(r->scaleY, 954 / 480.0, 1e-6);
+    EXPECT_EQ(r->faceUpAfterOutside, 0);
+    EXPECT_TRUE(r->lastColumnTurned);
+  }
 }
 
 TEST_F(WholeProgramTest, MissingPictureShowsOneBoxAndEndsFalse) {

@@ -2,6 +2,7 @@
 // queue and the pump, the menu bar and its check marks, geometry, message
 // boxes, the owner-drawn item and destruction.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -78,6 +79,23 @@ TEST_F(QtWindowTest, ClosingBecomesWmCloseAndLeavesTheWindow) {
   platform::Rect outer;
   EXPECT_TRUE(platform::GetWindowRect(window_, &outer));
   EXPECT_TRUE(Top()->isVisible());
+}
+
+// SIGTERM, as a desktop session sends it when it ends, is a close request:
+// once. The handler is spent after that, so a second one ends the process.
+TEST_F(QtWindowTest, TerminationSignalBecomesOneWmCloseAndLeavesTheWindow) {
+  ASSERT_EQ(raise(SIGTERM), 0);
+  std::vector<Message> messages;
+  for (int i = 0; i < 100 && MessagesNamed(messages, WM_CLOSE).empty(); ++i) {
+    const std::vector<Message> more = DrainMessages();
+    messages.insert(messages.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(MessagesNamed(messages, WM_CLOSE).size(), 1u);
+  EXPECT_EQ(MessagesNamed(messages, WM_CLOSE)[0].window, window_);
+  EXPECT_TRUE(Top()->isVisible());
+  struct sigaction now {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(QtWindowTest, EscapeAndItsRepeatsBecomeKeyDownsAndKeyState) {

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The zoom on a 5:4 screen under a window manager, as a player meets it.
+
+Run inside an X server (xvfb-run) without a window manager: starts openbox
+itself, then the built game in a fresh folder. The zoom chosen from the menu
+and the zoom restored at the next start must both give one window that lies
+wholly inside the screen, frame included, and a click on a card in the last
+column must turn that card.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from play_game import Game, check, run, wait_for, region_has_ink, is_face_up, cell_centre  # noqa: E402
+
+
+def start_window_manager():
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        if "window id" in out:
+            return manager
+        time.sleep(0.1)
+    manager.kill()
+    raise AssertionError("the window manager did not start")
+
+
+def frame_extents(window):
+    """left, right, top, bottom of the window manager's frame around the window."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        out = run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+        if "=" in out:
+            return [int(v) for v in out.split("=")[1].split(",")]
+        time.sleep(0.1)
+    raise AssertionError("the window manager gave the window no frame")
+
+
+def client_rectangle(window):
+    """The program's own window (menu bar and game area) in root coordinates."""
+    values = {}
+    for line in run("xwininfo", "-id", window).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
+
+
+def outer_rectangle(game):
+    """The window as the player sees it: frame, caption and menu bar included."""
+    x, y, w, h = client_rectangle(game.window)
+    left, right, top, bottom = frame_extents(game.window)
+    return x - left, y - top, w + left + right, h + top + bottom
+
+
+def wait_for_size(game, previous, what):
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        rect = outer_rectangle(game)
+        if rect != previous:
+            time.sleep(0.3)  # let the window manager finish placing it
+            return outer_rectangle(game)
+        time.sleep(0.05)
+    check(False, what)
+
+
+def check_inside_screen(rect, screen, what):
+    x, y, w, h = rect
+    check(x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1],
+          f"{what}: the window {w} x {h} at {x}, {y} lies inside the {screen[0]} x {screen[1]} screen")
+
+
+def turn_card_in_last_column(game, cell):
+    check(cell % 12 == 11, "the card is one of the last column")
+    game.click(320, 432)  # 始める
+    wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the deal ends")
+    game.click(*cell_centre(cell))
+    wait_for(game, is_face_up(cell), f"a click turns card {cell} in the last column")
+    check(not is_face_up(cell - 1)(game.shot()), "its neighbour stays face down")
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
+    manager = start_window_manager()
+    try:
+        folder = tempfile.mkdtemp(prefix="flipwell-zoom-")
+        game = Game(binary, folder)
+        unzoomed = outer_rectangle(game)
+        check_inside_screen(unzoomed, screen, "at 640 x 480")
+        game.keys("alt+w", "Return")
+        zoomed = wait_for_size(game, unzoomed, "the menu's zoom changes the window")
+        check_inside_screen(zoomed, screen, "zoomed from the menu")
+        check(zoomed[2] > screen[0] * 9 // 10 or zoomed[3] > screen[1] * 9 // 10,
+              "the zoomed window fills the screen's width or height")
+        x, y, w, h = game.client()
+        check(w * 3 == h * 4, f"the zoomed game area {w} x {h} is 4:3")
+        turn_card_in_last_column(game, 11)
+        check(game.quit() == 0, "the zoomed game ends with status 0")
+        ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
+        check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
+
+        game = Game(binary, folder)
+        restored = outer_rectangle(game)
+        check_inside_screen(restored, screen, "zoomed at start-up")
+        check(restored == zoomed, f"the restored zoom {restored} is the menu's {zoomed}")
+        turn_card_in_last_column(game, 35)
+        check(game.quit() == 0, "the game ends with status 0")
+    finally:
+        manager.terminate()
+        manager.wait(timeout=10)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
