@@ -252,27 +252,20 @@ TEST_F(SettingsFileTest, NewSectionIsAppendedAtTheEnd)
     EXPECT_EQ(File(), "[OTHER]\nA = 1\n[SETTING]\nSE = 50\n");
 }
 
-TEST_F(SettingsFileTest, OddLinesReadSensiblyAndTheRewriteKeepsWhatIsNotOurs)
+TEST_F(SettingsFileTest, OddLinesReadSensiblyAndTheWriteChangesOnlyTheKeysLine)
 {
     ASSERT_TRUE(LoadFixture("odd_lines.ini"));
     EXPECT_EQ(SectionNamesOf(*settings_), (Names{"SETTING", "EXTRA"}));
     EXPECT_EQ(EntriesOf(settings_->sections[0]), (Names{"SE=30", "BGM=40", "ZOOM=1"}));
     EXPECT_EQ(EntriesOf(settings_->sections[1]), (Names{"path=a=b"}));
 
+    // Only the line of the key that changed is rewritten: the file may hold
+    // another copy's changes, and the rest is the player's.
+    const std::string before = File();
     EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
-    EXPECT_EQ(File(),
-              "; written by hand\n"
-              "orphan = before any section\n"
-              "\n"
-              "[SETTING]\n"
-              "SE = 50\n"
-              "BGM = 40\n"
-              "ZOOM = 1\n"
-              "\n"
-              "[]\n"
-              "hidden = 1\n"
-              "[EXTRA]\n"
-              "path = a=b\n");
+    std::string expected = before;
+    expected.replace(expected.find("SE = 30"), 7, "SE = 50");
+    EXPECT_EQ(File(), expected);
 }
 
 TEST_F(SettingsFileTest, SectionTextBeyond1023CharactersFailsTheWrite)
