@@ -354,11 +354,13 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
     }
 
     // Where each key's first line is (the one a read gives), and where the
-    // first occurrence of the section ends, as ReplaceIniSection sees it.
+    // last occurrence of the section ends, as ReplaceIniSection sees an end.
     constexpr size_t kNowhere = static_cast<size_t>(-1);
     size_t keyLine[kIniMaxKeysUpdated];
+    bool overwrite[kIniMaxKeysUpdated];
     for (int32_t i = 0; i < count; ++i) {
         keyLine[i] = kNowhere;
+        overwrite[i] = false;
     }
     size_t insertAt = kNowhere;
     bool inSection = false;
@@ -366,7 +368,9 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
         const Line line = ReadLine(text, pos);
         if (line.kind == LineKind::Header) {
             inSection = Equals(line.name, section);
-            if (inSection && insertAt == kNowhere) {
+            // Added keys go to the end of the last occurrence, so that they
+            // read back after every key the file has, as the model holds them.
+            if (inSection) {
                 insertAt = line.next;
                 for (size_t p = line.next; p < text.size;) {
                     const Line inner = ReadLine(text, p);
@@ -383,6 +387,8 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
             for (int32_t i = 0; i < count; ++i) {
                 if (keyLine[i] == kNowhere && Equals(line.name, keys[i].key)) {
                     keyLine[i] = pos;
+                    // An empty value reads as the default, as if missing.
+                    overwrite[i] = keys[i].replace || line.value.length == 0;
                 }
             }
         }
@@ -395,7 +401,14 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
         result += entry.value;
         result += '\n';
     };
+    bool anyMissing = false;
+    for (int32_t i = 0; i < count; ++i) {
+        anyMissing |= keyLine[i] == kNowhere;
+    }
     auto appendMissing = [&]() {
+        if (!anyMissing) {
+            return;
+        }
         if (!result.empty() && result.back() != '\n') {
             result += '\n';
         }
@@ -414,7 +427,7 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
         const Line line = ReadLine(text, pos);
         int32_t replaced = -1;
         for (int32_t i = 0; i < count && replaced < 0; ++i) {
-            if (keyLine[i] == pos && keys[i].replace) {
+            if (keyLine[i] == pos && overwrite[i]) {
                 replaced = i;
             }
         }
@@ -428,10 +441,6 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
     if (insertAt == text.size) {
         appendMissing();
     } else if (insertAt == kNowhere) {
-        bool anyMissing = false;
-        for (int32_t i = 0; i < count; ++i) {
-            anyMissing |= keyLine[i] == kNowhere;
-        }
         if (anyMissing) {
             if (!result.empty() && result.back() != '\n') {
                 result += '\n';

@@ -70,7 +70,7 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
 struct IniKeyValue {
     const char* key;
     const char* value;
-    bool replace; // the value replaces the file's; else it is only added where the file has none
+    bool replace; // the value replaces the file's; else only a missing or empty one
 };
 
 // As many keys as one section holds.
@@ -78,9 +78,11 @@ inline constexpr int32_t kIniMaxKeysUpdated = 32;
 
 // Gives the text with the keys set in the section and every other byte as it
 // was: a key marked replace has its first line in the section (the one a
-// read gives) rewritten as "key = value"; a key the section lacks is added
-// in the order given, after the last entry of the section's first
-// occurrence; a missing section is added at the end with them. Fails for
+// read gives) rewritten as "key = value", and so has a key whose value there
+// is empty (which reads as the default); a key the section lacks is added
+// in the order given, after the last entry of the section's last occurrence
+// (so it reads back after the keys the file has); a missing section is added
+// at the end with them. Fails for
 // more than kIniMaxKeysUpdated keys, or a name or value that could not be
 // read back as written.
 bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, int32_t count,

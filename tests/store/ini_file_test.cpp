@@ -283,8 +283,11 @@ TEST(IniUpdateKeysTest, SetsTheChangedKeyAddsMissingOnesAndKeepsEverythingElse)
          "[S]\nSE = 50\n[A]\n[S]\nSE = 2\nBGM = 3\nZOOM = 4\n"},
         {"a key only in a later occurrence is rewritten there", "[S]\nBGM = 3\n[A]\n[S]\nSE = 2\nZOOM = 4",
          "[S]\nBGM = 3\n[A]\n[S]\nSE = 50\nZOOM = 4"},
+        {"missing keys after the last occurrence", "[S]\nBGM = 3\n[A]\n[S]\nZOOM = 4\n[B]\n",
+         "[S]\nBGM = 3\n[A]\n[S]\nZOOM = 4\nSE = 50\n[B]\n"},
         {"missing section at the end", "[A]\nx = 1", "[A]\nx = 1\n[S]\nSE = 50\nBGM = 70\nZOOM = 0\n"},
         {"section as the last line", "[A]\n[S]", "[A]\n[S]\nSE = 50\nBGM = 70\nZOOM = 0\n"},
+        {"an empty value is filled in", "[S]\nSE = 1\nBGM =\nZOOM = 4\n", "[S]\nSE = 50\nBGM = 70\nZOOM = 4\n"},
         {"other letter case is another key", "[S]\nse = 1\nBGM = 3\nZOOM = 4\n",
          "[S]\nse = 1\nBGM = 3\nZOOM = 4\nSE = 50\n"},
     };
