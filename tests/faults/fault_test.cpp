@@ -238,28 +238,35 @@ TEST_F(FaultTest, DataFolderTakenAwayDuringAGameEndsTheRunAtTheSaveAndKeepsTheMo
 }
 
 TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
-  WriteSavedFiles();
-  const FolderState before = Snapshot(DataFolder());
-  auto player = PlayOneGame();
-  std::optional<store_test::FileSizeLimit> fullDisk;
-  player->onFrame = [&fullDisk](int frame) {
-    if (frame == 1) fullDisk.emplace(10);
-    // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
-    if (frame == 300) {
-      fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
-    }
-  };
-  EXPECT_FALSE(Run());
-  fullDisk.reset();
-  ExpectOneErrorBox(kFrameError);
-  EXPECT_FALSE(player->resultSeen);
-  EXPECT_EQ(GetRankingBoard().entries[0], 26);
-  EXPECT_EQ(GetSoundTable().effectVolume, 20);
-  const SettingsEntry* effect = FindSettingEntry(GetSettingsFile(), "SE");
-  ASSERT_NE(effect, nullptr);
-  EXPECT_STREQ(effect->value, "20");
-  // Every file is the one from before, and no temporary file is left over.
-  EXPECT_EQ(Snapshot(DataFolder()), before);
+  // The real disk's limit on file sizes, and the fake's refused writes.
+  for (const bool onTheFake : {false, true}) {
+    SCOPED_TRACE(onTheFake ? "fake" : "real disk");
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    WriteSavedFiles();
+    const FolderState before = Snapshot(DataFolder());
+    auto player = PlayOneGame();
+    std::optional<store_test::FileSizeLimit> fullDisk;
+    player->onFrame = [&fullDisk, onTheFake](int frame) {
+      if (frame == 1 && onTheFake) fake::Fake().failFileSteps[platform::FileStep::Write] = -1;
+      if (frame == 1 && !onTheFake) fullDisk.emplace(10);
+      // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
+      if (frame == 300) {
+        fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
+      }
+    };
+    EXPECT_FALSE(Run());
+    fullDisk.reset();
+    ExpectOneErrorBox(kFrameError);
+    EXPECT_FALSE(player->resultSeen);
+    EXPECT_EQ(GetRankingBoard().entries[0], 26);
+    EXPECT_EQ(GetSoundTable().effectVolume, 20);
+    const SettingsEntry* effect = FindSettingEntry(GetSettingsFile(), "SE");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_STREQ(effect->value, "20");
+    // Every file is the one from before, and no temporary file is left over.
+    EXPECT_EQ(Snapshot(DataFolder()), before);
+  }
 }
 
 TEST_F(FaultTest, FullDiskAtStartUp) {
