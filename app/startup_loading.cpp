@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "sound/sound_table.h"
 #include "store/data_path.h"
+#include "store/file_replace.h"
 #include "store/record_file.h"
 #include "store/settings_file.h"
 
@@ -46,12 +47,18 @@ int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeS
 
 bool LoadRanking() {
   char path[kMaxPathChars];
-  std::snprintf(path, sizeof path, "data\\%s.sav", kShortName);
+  std::snprintf(path, sizeof path, kRecordPathFormat, kShortName);
   RankingBoard& board = GetRankingBoard();
-  if (!ReadRecordFile(board.entries, path)) {
+  const RecordRead read = ReadRecordFileStatus(board.entries, path);
+  if (read != RecordRead::Read) {
     DebugPrint("セーブ読み込み失敗\n");
+    // Only a file that is not there or not whole is made afresh; one that
+    // cannot be read now (held too long by another copy, unreadable, not a
+    // file) may still hold a ranking, so it is left alone.
+    if (read == RecordRead::Failed) return false;
     board = RankingBoard{};
-    if (!WriteRecordFile(board.entries, path)) {
+    // Another copy may have made the file meanwhile; then it is kept.
+    if (!UpdateRecordFile(board.entries, nullptr, nullptr, path)) {
       DebugPrint("セーブ新規作成失敗\n");
       return false;
     }
@@ -60,11 +67,16 @@ bool LoadRanking() {
       return false;
     }
   }
-  board.used = 0;
-  for (int32_t i = 0; i < kRecordEntryCount; ++i) {
-    if (board.entries[i] != 0) board.used = i + 1;
-  }
+  board.used = CountUsedPlaces(board.entries);
   return true;
+}
+
+// Temporaries of a write that a crash cut short would stay for ever.
+void RemoveStaleTemporariesOf(const char* format) {
+  char relative[kMaxPathChars];
+  char path[kMaxPathChars];
+  std::snprintf(relative, sizeof relative, format, kShortName);
+  if (ResolveDataPath(relative, path)) RemoveStaleTemporaries(path);
 }
 
 }  // namespace
@@ -85,8 +97,10 @@ bool LoadStartUpData(GameFlow& flow) {
   platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
   SettingsFile& settings = GetSettingsFile();
   char settingsPath[kMaxPathChars];
-  std::snprintf(settingsPath, sizeof settingsPath, "data\\%s.ini", kShortName);
+  std::snprintf(settingsPath, sizeof settingsPath, kSettingsPathFormat, kShortName);
   if (!LoadSettings(settings, settingsPath)) return false;
+  RemoveStaleTemporariesOf(kSettingsPathFormat);
+  RemoveStaleTemporariesOf(kRecordPathFormat);
 
   SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, GetSettingInt(settings, 80, "SE")));
   SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, GetSettingInt(settings, 70, "BGM")));

@@ -1,6 +1,8 @@
-// The two platform calls the wave code reaches, for the wave fuzz target:
-// diagnostic lines go nowhere and no resource is built in.
+// The platform calls the fuzz targets reach besides the real files service:
+// diagnostic lines go nowhere, no resource is built in, and the disk alone
+// decides which file steps fail.
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -11,5 +13,7 @@ bool FindResourceBytes(ResourceKind /*kind*/, int32_t /*id*/, const uint8_t** /*
                        size_t* /*size*/) {
   return false;
 }
+
+bool FileStepFails(FileStep /*step*/, const char* /*path*/) { return false; }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "game/ranking_board.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
@@ -45,27 +46,67 @@ bool DrawRankingBoard() {
   return true;
 }
 
+namespace {
+
+// Enters turns into a ranking with used places in use, behind any equal
+// entries; the place it took, or -1 when it does not make the list.
+int32_t InsertInto(int32_t (&entries)[kRankingSize], int32_t& used, int32_t turns) {
+  for (int32_t i = 0; i < used && i < kRankingSize; ++i) {
+    // Strictly greater: a result equal to earlier ones goes behind them.
+    if (entries[i] <= turns) continue;
+    for (int32_t j = kRankingSize - 1; j > i; --j) entries[j] = entries[j - 1];
+    entries[i] = turns;
+    if (used < kRankingSize) ++used;
+    return i;
+  }
+  if (used >= kRankingSize) return -1;
+  entries[used] = turns;
+  return used++;
+}
+
+// The last game's result, entered again into the ranking on disk.
+struct SavedResult {
+  bool pending;  // the last game made this run's board
+  int32_t turns;
+  int32_t newest;  // its place in the merged ranking
+};
+
+void MergeResult(int32_t (&entries)[kRankingSize], void* context) {
+  SavedResult& result = *static_cast<SavedResult*>(context);
+  result.newest = -1;
+  if (!result.pending) return;
+  int32_t used = CountUsedPlaces(entries);
+  result.newest = InsertInto(entries, used, result.turns);
+}
+
+}  // namespace
+
+int32_t CountUsedPlaces(const int32_t (&entries)[kRankingSize]) {
+  int32_t used = 0;
+  for (int32_t i = 0; i < kRankingSize; ++i) {
+    if (entries[i] != 0) used = i + 1;
+  }
+  return used;
+}
+
 bool InsertResult(int32_t turns) {
   RankingBoard& board = GetRankingBoard();
-  board.newest = -1;
-  for (int32_t i = 0; i < board.used && i < kRankingSize; ++i) {
-    // Strictly greater: a result equal to earlier ones goes behind them.
-    if (board.entries[i] <= turns) continue;
-    board.newest = i;
-    for (int32_t j = kRankingSize - 1; j > i; --j) board.entries[j] = board.entries[j - 1];
-    board.entries[i] = turns;
-    if (board.used < kRankingSize) ++board.used;
-    return true;
-  }
-  if (board.used >= kRankingSize) return false;
-  board.newest = board.used;
-  board.entries[board.used] = turns;
-  ++board.used;
-  return true;
+  board.newest = InsertInto(board.entries, board.used, turns);
+  return board.newest != -1;
 }
 
 bool SaveRecords() {
+  RankingBoard& board = GetRankingBoard();
   char path[260];
   std::snprintf(path, sizeof path, kRecordPathFormat, kProgramShortName);
-  return WriteRecordFile(GetRankingBoard().entries, path);
+  const bool pending = board.newest >= 0 && board.newest < kRankingSize;
+  SavedResult result{pending, pending ? board.entries[board.newest] : 0, board.newest};
+  int32_t entries[kRankingSize];
+  std::memcpy(entries, board.entries, sizeof entries);
+  if (!UpdateRecordFile(entries, MergeResult, &result, path)) return false;
+  // What the file holds now is what the title screen shows.
+  std::memcpy(board.entries, entries, sizeof entries);
+  board.used = CountUsedPlaces(board.entries);
+  board.newest = result.newest;
+  return true;
 }

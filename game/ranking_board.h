@@ -6,8 +6,7 @@
 inline constexpr int32_t kRankingSize = 5;
 inline constexpr int32_t kRankingTexture = 3;
 inline constexpr int32_t kBlinkPeriod = 16;
-// Relative name of the record file, formatted with the program's short name.
-inline constexpr const char* kRecordPathFormat = "data\\%s.sav";
+// The short name the record file's name is formatted with.
 inline constexpr const char* kProgramShortName = "flipwell";
 
 struct RankingBoard {
@@ -26,5 +25,11 @@ bool DrawRankingBoard();
 // Enters a finished game's turn count behind any equal ones; false when it
 // does not make the list.
 bool InsertResult(int32_t turns);
-// Writes the five entries to data\flipwell.sav; false when writing fails.
+// Places in use of a ranking: one past its last non-zero entry.
+int32_t CountUsedPlaces(const int32_t (&entries)[kRankingSize]);
+// Enters the last game's result into the ranking that data\flipwell.sav
+// holds now (which another copy of the program may have added to) and
+// writes it; the board then shows that ranking, its newest entry the last
+// game's. A missing or damaged file is written with the board as it is.
+// False when writing fails.
 bool SaveRecords();

@@ -1,9 +1,8 @@
 #include "store/data_path.h"
 
-#include <cerrno>
+#include "platform/files.h"
+
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -14,17 +13,16 @@ bool MakeFolderExist(char* path, size_t length)
     const char saved = path[length];
     path[length] = '\0';
     bool ok = false;
-    struct stat info;
-    if (stat(path, &info) == 0) {
-        ok = S_ISDIR(info.st_mode);
-    } else if (errno == ENOENT) {
-        // Another process may create the same folder between our stat and
-        // mkdir; that is fine as long as it ends up a folder.
-        if (mkdir(path, 0777) == 0) {
-            ok = true;
-        } else if (errno == EEXIST) {
-            ok = stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-        }
+    const platform::PathKind kind = platform::QueryPath(path, true);
+    if (kind == platform::PathKind::Folder) {
+        ok = true;
+    } else if (kind == platform::PathKind::Missing) {
+        // Another process may create the same folder between our look and
+        // ours; that is fine as long as it ends up a folder.
+        const platform::FileResult made = platform::MakeFolder(path);
+        ok = made == platform::FileResult::Done ||
+             (made == platform::FileResult::Exists &&
+              platform::QueryPath(path, true) == platform::PathKind::Folder);
     }
     path[length] = saved;
     return ok;
@@ -40,7 +38,7 @@ bool ResolveDataPath(const char* relativePath, char (&fullPath)[kMaxPathChars])
     }
 
     char currentDirectory[kMaxPathChars];
-    if (getcwd(currentDirectory, sizeof currentDirectory) == nullptr) {
+    if (!platform::GetCurrentFolder(currentDirectory, sizeof currentDirectory)) {
         return false;
     }
 

@@ -2,12 +2,8 @@
 
 #include "store/file_replace.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -188,6 +184,32 @@ bool IsWritableSectionName(const char* section)
     return strpbrk(section, "]\n") == nullptr;
 }
 
+// A key we write as "key = value" must read back as the same entry.
+bool IsWritableKey(const char* key)
+{
+    if (key == nullptr) {
+        return false;
+    }
+    const size_t length = strlen(key);
+    if (length == 0 || IsBlank(key[0]) || IsBlank(key[length - 1]) || key[0] == '[' || key[0] == ';') {
+        return false;
+    }
+    return strpbrk(key, "=\n") == nullptr;
+}
+
+// A value must stay on its line and keep its blanks-free ends.
+bool IsWritableValue(const char* value)
+{
+    if (value == nullptr) {
+        return false;
+    }
+    const size_t length = strlen(value);
+    if (length > 0 && (IsBlank(value[0]) || IsBlank(value[length - 1]))) {
+        return false;
+    }
+    return strchr(value, '\n') == nullptr;
+}
+
 void AppendSection(std::string& result, const char* section, const char* sectionText)
 {
     result += '[';
@@ -327,6 +349,200 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
     return true;
 }
 
+bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, int32_t count,
+                   std::string& result)
+{
+    result.clear();
+    if (section == nullptr || !IsWritableSectionName(section) || count < 0 ||
+        count > kIniMaxKeysUpdated || (count > 0 && keys == nullptr)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!IsWritableKey(keys[i].key) || !IsWritableValue(keys[i].value)) {
+            return false;
+        }
+    }
+
+    // Where each key's first line is (the one a read gives), and where the
+    // last occurrence of the section ends, as ReplaceIniSection sees an end.
+    constexpr size_t kNowhere = static_cast<size_t>(-1);
+    size_t keyLine[kIniMaxKeysUpdated];
+    bool overwrite[kIniMaxKeysUpdated];
+    for (int32_t i = 0; i < count; ++i) {
+        keyLine[i] = kNowhere;
+        overwrite[i] = false;
+    }
+    size_t insertAt = kNowhere;
+    bool inSection = false;
+    for (size_t pos = 0; pos < text.size;) {
+        const Line line = ReadLine(text, pos);
+        if (line.kind == LineKind::Header) {
+            inSection = Equals(line.name, section);
+            // Added keys go to the end of the last occurrence, so that they
+            // read back after every key the file has, as the model holds them.
+            if (inSection) {
+                insertAt = line.next;
+                for (size_t p = line.next; p < text.size;) {
+                    const Line inner = ReadLine(text, p);
+                    if (inner.kind == LineKind::Header) {
+                        break;
+                    }
+                    if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
+                        insertAt = inner.next;
+                    }
+                    p = inner.next;
+                }
+            }
+        } else if (line.kind == LineKind::Entry && inSection) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (keyLine[i] == kNowhere && Equals(line.name, keys[i].key)) {
+                    keyLine[i] = pos;
+                    // An empty value reads as the default, as if missing.
+                    overwrite[i] = keys[i].replace || line.value.length == 0;
+                }
+            }
+        }
+        pos = line.next;
+    }
+
+    auto appendLine = [&result](const IniKeyValue& entry) {
+        result += entry.key;
+        result += " = ";
+        result += entry.value;
+        result += '\n';
+    };
+    bool anyMissing = false;
+    for (int32_t i = 0; i < count; ++i) {
+        anyMissing |= keyLine[i] == kNowhere;
+    }
+    auto appendMissing = [&]() {
+        if (!anyMissing) {
+            return;
+        }
+        if (!result.empty() && result.back() != '\n') {
+            result += '\n';
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            if (keyLine[i] == kNowhere) {
+                appendLine(keys[i]);
+            }
+        }
+    };
+
+    result.reserve(text.size + 64 * static_cast<size_t>(count) + strlen(section) + 4);
+    for (size_t pos = 0; pos < text.size;) {
+        if (pos == insertAt) {
+            appendMissing();
+        }
+        const Line line = ReadLine(text, pos);
+        int32_t replaced = -1;
+        for (int32_t i = 0; i < count && replaced < 0; ++i) {
+            if (keyLine[i] == pos && overwrite[i]) {
+                replaced = i;
+            }
+        }
+        if (replaced >= 0) {
+            appendLine(keys[replaced]);
+        } else {
+            result.append(text.bytes + pos, line.next - pos);
+        }
+        pos = line.next;
+    }
+    if (insertAt == text.size) {
+        appendMissing();
+    } else if (insertAt == kNowhere) {
+        if (anyMissing) {
+            if (!result.empty() && result.back() != '\n') {
+                result += '\n';
+            }
+            AppendSection(result, section, "");
+            appendMissing();
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Reads the whole of an open file, refusing one larger than we write. One
+// byte more than the file's size tells us if it grew while we read it; a
+// file being rewritten in place is not read.
+bool ReadWholeIniFile(platform::FileHandle file, IniFileBytes& contents)
+{
+    uint64_t fileSize = 0;
+    if (!platform::GetFileSize(file, fileSize) || fileSize > kIniMaxFileBytes) {
+        return false;
+    }
+    const size_t capacity = static_cast<size_t>(fileSize) + 1;
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
+    size_t got = 0;
+    if (bytes == nullptr || !platform::ReadFile(file, bytes.get(), capacity, got) || got >= capacity) {
+        return false;
+    }
+    contents.bytes = std::move(bytes);
+    contents.size = got;
+    return true;
+}
+
+// What a rewrite builds its text from: the file as it is under the lock.
+bool ReadOldText(platform::FileHandle old, IniFileBytes& contents)
+{
+    return old == platform::FileHandle::None || ReadWholeIniFile(old, contents);
+}
+
+// The new text in place of the old, unless it is the same or too large to
+// be read back next time.
+Rewrite OfferText(const IniFileBytes& old, const std::string& text, const unsigned char*& bytes,
+                  size_t& size)
+{
+    if (text.size() > kIniMaxFileBytes) {
+        return Rewrite::Fail;
+    }
+    if (old.bytes != nullptr && text.size() == old.size && memcmp(text.data(), old.bytes.get(), old.size) == 0) {
+        return Rewrite::Keep;
+    }
+    bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size = text.size();
+    return Rewrite::Write;
+}
+
+struct SectionRewrite {
+    const char* section;
+    const char* sectionText;
+    std::string result;
+};
+
+Rewrite BuildWithSection(platform::FileHandle old, void* context, const unsigned char*& bytes, size_t& size)
+{
+    SectionRewrite& rewrite = *static_cast<SectionRewrite*>(context);
+    IniFileBytes contents;
+    if (!ReadOldText(old, contents) ||
+        !ReplaceIniSection(contents.Text(), rewrite.section, rewrite.sectionText, rewrite.result)) {
+        return Rewrite::Fail;
+    }
+    return OfferText(contents, rewrite.result, bytes, size);
+}
+
+struct KeysRewrite {
+    const char* section;
+    const IniKeyValue* keys;
+    int32_t count;
+    std::string result;
+};
+
+Rewrite BuildWithKeys(platform::FileHandle old, void* context, const unsigned char*& bytes, size_t& size)
+{
+    KeysRewrite& rewrite = *static_cast<KeysRewrite*>(context);
+    IniFileBytes contents;
+    if (!ReadOldText(old, contents) ||
+        !UpdateIniKeys(contents.Text(), rewrite.section, rewrite.keys, rewrite.count, rewrite.result)) {
+        return Rewrite::Fail;
+    }
+    return OfferText(contents, rewrite.result, bytes, size);
+}
+
+} // namespace
+
 IniReadResult ReadIniFile(const char* path, IniFileBytes& contents)
 {
     contents.bytes.reset();
@@ -334,46 +550,16 @@ IniReadResult ReadIniFile(const char* path, IniFileBytes& contents)
     if (path == nullptr) {
         return IniReadResult::Failed;
     }
-
-    // O_NONBLOCK keeps a FIFO in the file's place from hanging the open.
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return errno == ENOENT ? IniReadResult::Missing : IniReadResult::Failed;
+    platform::FileHandle file = platform::FileHandle::None;
+    const platform::FileResult opened = platform::OpenFileForReading(path, file);
+    if (opened == platform::FileResult::Missing) {
+        return IniReadResult::Missing;
     }
-
-    bool ok = false;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-        static_cast<unsigned long long>(info.st_size) <= kIniMaxFileBytes) {
-        // One byte more than the file's size tells us if it grew while we
-        // read it; a file being rewritten in place is not read.
-        const size_t capacity = static_cast<size_t>(info.st_size) + 1;
-        std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
-        size_t got = 0;
-        bool failed = bytes == nullptr;
-        while (!failed && got < capacity) {
-            const ssize_t n = read(fd, bytes.get() + got, capacity - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                failed = true;
-            } else if (n == 0) {
-                break;
-            } else {
-                got += static_cast<size_t>(n);
-            }
-        }
-        if (!failed && got < capacity) {
-            contents.bytes = std::move(bytes);
-            contents.size = got;
-            ok = true;
-        }
+    if (opened != platform::FileResult::Done) {
+        return IniReadResult::Failed;
     }
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    if (!ok) {
+    const bool read = ReadWholeIniFile(file, contents);
+    if (!platform::CloseFile(file) || !read) {
         contents.bytes.reset();
         contents.size = 0;
         return IniReadResult::Failed;
@@ -386,20 +572,15 @@ bool WriteIniSection(const char* path, const char* section, const char* sectionT
     if (path == nullptr) {
         return false;
     }
-    IniFileBytes old;
-    const IniReadResult read = ReadIniFile(path, old);
-    if (read == IniReadResult::Failed) {
-        return false;
-    }
+    SectionRewrite rewrite{section, sectionText, {}};
+    return RewriteFile(path, BuildWithSection, &rewrite);
+}
 
-    std::string result;
-    if (!ReplaceIniSection(old.Text(), section, sectionText, result)) {
+bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count)
+{
+    if (path == nullptr) {
         return false;
     }
-    // A file we could not read back next time is not written.
-    if (result.size() > kIniMaxFileBytes) {
-        return false;
-    }
-    return ReplaceFileContents(path, reinterpret_cast<const unsigned char*>(result.data()),
-                               result.size());
+    KeysRewrite rewrite{section, keys, count, {}};
+    return RewriteFile(path, BuildWithKeys, &rewrite);
 }

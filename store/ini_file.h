@@ -69,6 +69,28 @@ int32_t GetIniValue(IniText text, const char* section, const char* key, char* va
 bool ReplaceIniSection(IniText text, const char* section, const char* sectionText,
                        std::string& result);
 
+// One key to set in a section by UpdateIniKeys.
+struct IniKeyValue {
+    const char* key;
+    const char* value;
+    bool replace; // the value replaces the file's; else only a missing or empty one
+};
+
+// As many keys as one section holds.
+inline constexpr int32_t kIniMaxKeysUpdated = 32;
+
+// Gives the text with the keys set in the section and every other byte as it
+// was: a key marked replace has its first line in the section (the one a
+// read gives) rewritten as "key = value", and so has a key whose value there
+// is empty (which reads as the default); a key the section lacks is added
+// in the order given, after the last entry of the section's last occurrence
+// (so it reads back after the keys the file has); a missing section is added
+// at the end with them. Fails for
+// more than kIniMaxKeysUpdated keys, or a name or value that could not be
+// read back as written.
+bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, int32_t count,
+                   std::string& result);
+
 // The bytes of a whole file as read by ReadIniFile.
 struct IniFileBytes {
     std::unique_ptr<char[]> bytes;
@@ -88,7 +110,12 @@ enum class IniReadResult {
 // file, or is larger than kIniMaxFileBytes.
 IniReadResult ReadIniFile(const char* path, IniFileBytes& contents);
 
-// Rewrites the file with ReplaceIniSection, creating it when missing, by
-// way of a temporary file so that a failure leaves the old file whole. A
-// file that cannot be read is left alone and the write fails.
+// Rewrites the file with ReplaceIniSection, creating it when missing. The
+// file is read again under its lock and replaced whole (see RewriteFile), so
+// a failure leaves the old file whole. A file that cannot be read is left
+// alone and the write fails.
 bool WriteIniSection(const char* path, const char* section, const char* sectionText);
+
+// The same with UpdateIniKeys: only the given keys change, and every other
+// line is as the file holds it now, whoever wrote it.
+bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count);

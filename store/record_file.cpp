@@ -3,11 +3,7 @@
 #include "store/data_path.h"
 #include "store/file_replace.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace {
 
@@ -25,58 +21,66 @@ uint32_t LoadLe32(const unsigned char* bytes)
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// Opens an existing regular file and takes an exclusive lock on it, so that
-// nobody else who locks it can read or write it meanwhile. O_NONBLOCK keeps
-// a FIFO put in the file's place from hanging the open; it does nothing for
-// a regular file. Gives -1 with errno set on failure.
-int OpenLocked(const char* path)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info;
-    int failure = 0;
-    if (fstat(fd, &info) != 0) {
-        failure = errno;
-    } else if (!S_ISREG(info.st_mode)) {
-        failure = EINVAL;
-    } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        close(fd);
-        errno = failure;
-        return -1;
-    }
-    return fd;
-}
-
-// Reads up to size bytes from the start; fewer only at the end of the file.
-bool ReadUpTo(int fd, unsigned char* bytes, size_t size, size_t& got)
-{
-    got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, bytes + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void EncodeEntries(const int32_t (&entries)[kRecordEntryCount], unsigned char* bytes)
 {
     for (int i = 0; i < kRecordEntryCount; ++i) {
         StoreLe32(bytes + 4 * i, static_cast<uint32_t>(entries[i]));
     }
+}
+
+// Reads the first 24 bytes of an open file; the entries are taken when all
+// 24 arrived, whatever the checksum says. Missing is not given here.
+RecordRead ReadOpenRecord(platform::FileHandle file, int32_t (&entries)[kRecordEntryCount])
+{
+    unsigned char bytes[kRecordFileBytes] = {};
+    size_t got = 0;
+    if (!platform::ReadFile(file, bytes, sizeof bytes, got)) {
+        return RecordRead::Failed;
+    }
+    if (got < sizeof bytes) {
+        return RecordRead::Damaged;
+    }
+    for (int i = 0; i < kRecordEntryCount; ++i) {
+        entries[i] = static_cast<int32_t>(LoadLe32(bytes + 4 + 4 * i));
+    }
+    return RecordChecksum(entries) == LoadLe32(bytes) ? RecordRead::Read : RecordRead::Damaged;
+}
+
+void EncodeRecord(const int32_t (&entries)[kRecordEntryCount], unsigned char (&bytes)[kRecordFileBytes])
+{
+    StoreLe32(bytes, RecordChecksum(entries));
+    EncodeEntries(entries, bytes + 4);
+}
+
+struct RecordUpdate {
+    int32_t (&entries)[kRecordEntryCount];
+    RecordMerge merge;
+    void* context;
+    unsigned char bytes[kRecordFileBytes];
+};
+
+Rewrite BuildRecord(platform::FileHandle old, void* context, const unsigned char*& bytes, size_t& size)
+{
+    RecordUpdate& update = *static_cast<RecordUpdate*>(context);
+    bool unchanged = false;
+    if (old != platform::FileHandle::None) {
+        int32_t onDisk[kRecordEntryCount];
+        const RecordRead read = ReadOpenRecord(old, onDisk);
+        if (read == RecordRead::Failed) {
+            return Rewrite::Fail;
+        }
+        if (read == RecordRead::Read) {
+            memcpy(update.entries, onDisk, sizeof onDisk);
+            if (update.merge != nullptr) {
+                update.merge(update.entries, update.context);
+            }
+            unchanged = memcmp(update.entries, onDisk, sizeof onDisk) == 0;
+        }
+    }
+    EncodeRecord(update.entries, update.bytes);
+    bytes = update.bytes;
+    size = sizeof update.bytes;
+    return unchanged ? Rewrite::Keep : Rewrite::Write;
 }
 
 } // namespace
@@ -95,52 +99,55 @@ uint32_t RecordChecksum(const int32_t (&entries)[kRecordEntryCount])
     return accumulator;
 }
 
-bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath)
+RecordRead ReadRecordFileStatus(int32_t (&entries)[kRecordEntryCount], const char* relativePath)
 {
     char path[kMaxPathChars];
     if (!ResolveDataPath(relativePath, path)) {
-        return false;
+        return RecordRead::Failed;
     }
-
-    const int fd = OpenLocked(path);
-    if (fd < 0) {
-        return false;
+    platform::FileHandle file = platform::FileHandle::None;
+    const LockedOpen opened = OpenLockedFile(path, file);
+    if (opened == LockedOpen::Missing) {
+        return RecordRead::Missing;
     }
-    unsigned char bytes[kRecordFileBytes] = {};
-    size_t got = 0;
-    const bool read = ReadUpTo(fd, bytes, sizeof bytes, got);
+    if (opened != LockedOpen::Opened) {
+        return RecordRead::Failed;
+    }
+    // The entries reach the caller only once the file is closed.
+    int32_t read[kRecordEntryCount];
+    memcpy(read, entries, sizeof read);
+    const RecordRead result = ReadOpenRecord(file, read);
     // Closing also drops the lock.
-    const bool closed = close(fd) == 0;
-    if (!read || got < sizeof bytes || !closed) {
-        return false;
+    if (!platform::CloseFile(file) || result == RecordRead::Failed) {
+        return RecordRead::Failed;
     }
+    memcpy(entries, read, sizeof read);
+    return result;
+}
 
-    for (int i = 0; i < kRecordEntryCount; ++i) {
-        entries[i] = static_cast<int32_t>(LoadLe32(bytes + 4 + 4 * i));
-    }
-    return RecordChecksum(entries) == LoadLe32(bytes);
+bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath)
+{
+    return ReadRecordFileStatus(entries, relativePath) == RecordRead::Read;
 }
 
 bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* relativePath)
 {
     unsigned char bytes[kRecordFileBytes];
-    StoreLe32(bytes, RecordChecksum(entries));
-    EncodeEntries(entries, bytes + 4);
-
+    EncodeRecord(entries, bytes);
     char path[kMaxPathChars];
     if (!ResolveDataPath(relativePath, path)) {
         return false;
     }
+    return ReplaceFileContents(path, bytes, sizeof bytes);
+}
 
-    // The old file stays locked until the new one has taken its name, so a
-    // reader that locks never sees the file while we replace it.
-    int lockFd = OpenLocked(path);
-    if (lockFd < 0 && errno != ENOENT) {
+bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge merge, void* context,
+                      const char* relativePath)
+{
+    char path[kMaxPathChars];
+    if (!ResolveDataPath(relativePath, path)) {
         return false;
     }
-    bool ok = ReplaceFileContents(path, bytes, sizeof bytes);
-    if (lockFd >= 0 && close(lockFd) != 0) {
-        ok = false;
-    }
-    return ok;
+    RecordUpdate update{entries, merge, context, {}};
+    return RewriteFile(path, BuildRecord, &update);
 }

@@ -6,6 +6,9 @@
 
 inline constexpr int kRecordEntryCount = 5;
 inline constexpr int kRecordFileBytes = 4 + 4 * kRecordEntryCount;
+// The record file's relative name, formatted with the program's short name;
+// the one pattern for the save after a game and the read at start-up.
+inline constexpr const char* kRecordPathFormat = "data\\%s.sav";
 
 // The four constants of the checksum. They are part of the file format:
 // a file is accepted only by builds that use the same four.
@@ -27,13 +30,36 @@ static_assert(kRecordChecksumModulus - 1ull + 255ull * 255ull * kRecordChecksumM
 // byte first (bytes 4 to 23 of the file). Always below the modulus.
 uint32_t RecordChecksum(const int32_t (&entries)[kRecordEntryCount]);
 
-// Reads the file at the resolved relative path. True only if 24 bytes were
-// read and the checksum matches. After a checksum mismatch the array holds
-// the file's entries; after any other failure it is untouched. A file that
-// another open holds locked fails.
+enum class RecordRead {
+    Read,    // 24 bytes with a matching checksum
+    Missing, // no file
+    Damaged, // shorter than 24 bytes, or the checksum does not match
+    Failed,  // anything else: no path, locked for longer than the wait,
+             // not a regular file, unreadable
+};
+
+// Reads the file at the resolved relative path under its lock, waiting for
+// another copy of the program that holds it. After a checksum mismatch the
+// array holds the file's entries; after any other failure it is untouched.
+RecordRead ReadRecordFileStatus(int32_t (&entries)[kRecordEntryCount], const char* relativePath);
+
+// The same, true only when the status is Read.
 bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath);
 
 // Writes the entries with their checksum to the resolved relative path by
-// way of a temporary file, so that a failed write leaves the old file whole.
-// Fails when the old file is locked by another open.
+// way of a new file, so that a failed write leaves the old file whole.
+// Fails when the old file stays locked by another open.
 bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* relativePath);
+
+// Applies this run's change to the ranking the file holds now.
+using RecordMerge = void (*)(int32_t (&entries)[kRecordEntryCount], void* context);
+
+// The write for a file that another copy of the program may have changed
+// since we read it. Under the file's lock: when the file holds a valid
+// ranking, entries become its entries and merge (if any) is applied to
+// them; otherwise (missing, short, bad checksum) entries stay as given.
+// The result is written unless the file holds exactly it already, so a
+// valid file is never replaced by an older picture of it. Fails like
+// WriteRecordFile, and when a file is there that cannot be read.
+bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge merge, void* context,
+                      const char* relativePath);

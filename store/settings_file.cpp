@@ -79,6 +79,27 @@ bool AppendToSectionText(char (&text)[kSectionTextChars], size_t& length, const 
     return true;
 }
 
+// One section's entries as the text of a section write, one "key = value"
+// line each; false when it would exceed kSectionTextChars - 1 characters.
+bool BuildSectionText(const SettingsSection& section, char (&text)[kSectionTextChars])
+{
+    size_t length = 0;
+    text[0] = '\0';
+    for (int32_t e = 0; e < section.entryCount; ++e) {
+        if (e > 0 && !AppendToSectionText(text, length, "\n", 1)) {
+            return false;
+        }
+        char line[kSectionTextChars];
+        const SettingsEntry& entry = section.entries[e];
+        const int lineLength = snprintf(line, sizeof line, "%s = %s", entry.key, entry.value);
+        if (lineLength < 0 || static_cast<size_t>(lineLength) >= sizeof line ||
+            !AppendToSectionText(text, length, line, static_cast<size_t>(lineLength))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 SettingsFile& GetSettingsFile()
@@ -211,7 +232,7 @@ bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key)
         return false;
     }
     snprintf(entry->value, sizeof entry->value, "%s", text);
-    return WriteSettings(settings);
+    return WriteSettingEntry(settings, *entry);
 }
 
 bool WriteSettings(SettingsFile& settings)
@@ -222,23 +243,40 @@ bool WriteSettings(SettingsFile& settings)
     for (int32_t s = 0; s < settings.sectionCount; ++s) {
         const SettingsSection& section = settings.sections[s];
         char text[kSectionTextChars];
-        size_t length = 0;
-        text[0] = '\0';
-        for (int32_t e = 0; e < section.entryCount; ++e) {
-            if (e > 0 && !AppendToSectionText(text, length, "\n", 1)) {
-                return false;
-            }
-            char line[kSectionTextChars];
-            const SettingsEntry& entry = section.entries[e];
-            const int lineLength = snprintf(line, sizeof line, "%s = %s", entry.key, entry.value);
-            if (lineLength < 0 || static_cast<size_t>(lineLength) >= sizeof line ||
-                !AppendToSectionText(text, length, line, static_cast<size_t>(lineLength))) {
-                return false;
-            }
+        if (!BuildSectionText(section, text)) {
+            return false;
         }
         // Each section write replaces the file whole or not at all; its own
         // failures are not reported to the caller.
         (void)WriteIniSection(settings.path, section.name, text);
     }
+    return true;
+}
+
+bool WriteSettingEntry(SettingsFile& settings, const SettingsEntry& changed)
+{
+    if (!settings.loaded) {
+        return false;
+    }
+    const SettingsSection* section = FindSection(settings, kSettingsSectionName);
+    if (section == nullptr) {
+        return false;
+    }
+    // The section must still fit the limit a whole write would keep.
+    char text[kSectionTextChars];
+    if (!BuildSectionText(*section, text)) {
+        return false;
+    }
+    // Another copy of the program may have changed other keys since we
+    // read the file: only this one is ours to set. The model's other keys go
+    // in only where the file lacks them, so a file made from the defaults
+    // holds all of them.
+    IniKeyValue keys[kSettingsEntryCapacity];
+    for (int32_t e = 0; e < section->entryCount; ++e) {
+        const SettingsEntry& entry = section->entries[e];
+        keys[e] = IniKeyValue{entry.key, entry.value, &entry == &changed};
+    }
+    // As with WriteSettings, a failed write is not reported.
+    (void)WriteIniKeys(settings.path, section->name, keys, section->entryCount);
     return true;
 }

@@ -7,6 +7,8 @@
 inline constexpr int kSettingsNameChars = 256;
 inline constexpr int kSettingsEntryCapacity = 32;
 inline constexpr int kSettingsSectionCapacity = 32;
+// The settings file's relative name, formatted with the program's short name.
+inline constexpr const char* kSettingsPathFormat = "data\\%s.ini";
 // The section that holds the program's own settings.
 inline constexpr const char* kSettingsSectionName = "SETTING";
 
@@ -48,7 +50,8 @@ SettingsEntry* FindSettingEntry(SettingsFile& settings, const char* key);
 // refusal gives the default.
 int32_t GetSettingInt(SettingsFile& settings, int32_t defaultValue, const char* key);
 
-// Stores the value as decimal text and writes the whole model back.
+// Stores the value as decimal text and writes that key to the file with
+// WriteSettingEntry. Fails as FindSettingEntry and WriteSettingEntry do.
 bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key);
 
 // Writes every section of the model back to the file, section by section.
@@ -57,3 +60,12 @@ bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key);
 // the file write itself are not reported; each section write replaces the
 // file whole or leaves it as it was.
 bool WriteSettings(SettingsFile& settings);
+
+// Writes one entry of section "SETTING" into the file as it is now, which
+// another copy of the program may have changed since it was loaded: the
+// entry's key gets the model's value, the section's other keys are added
+// only where the file lacks them, and every other line stays as the file
+// holds it. Fails only when not loaded, when the section is missing or when
+// its text would exceed 1023 characters; like WriteSettings, errors of the
+// file write itself are not reported.
+bool WriteSettingEntry(SettingsFile& settings, const SettingsEntry& changed);

@@ -1,5 +1,5 @@
-// The fake back end for the clock, windowing, graphics, resources and
-// diagnostics: everything happens in FakeState, where tests can see it.
+// The fake back end for the clock, windowing, graphics, files, resources
+// and diagnostics: everything happens in FakeState, where tests can see it.
 #include "platform/fake/fake_platform.h"
 
 #include <cstring>
@@ -85,6 +85,17 @@ void YieldProcessor() {
 void OutputDebugText(const char* text) {
   fake::FakeState& state = Fake();
   if (state.recordLogs) state.debugLines.emplace_back(text);
+}
+
+// Files.
+
+bool FileStepFails(FileStep step, const char* path) {
+  fake::FakeState& state = Fake();
+  if (state.onFileStep) state.onFileStep(step, path);
+  auto it = state.failFileSteps.find(step);
+  if (it == state.failFileSteps.end() || it->second == 0) return false;
+  if (it->second > 0) --it->second;
+  return true;
 }
 
 // Resources: a test's override first, then what the program carries.

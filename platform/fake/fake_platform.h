@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "platform/types.h"
@@ -93,6 +94,14 @@ struct FakeState {
   std::vector<DrawRecord> draws;  // draws of the current batch
   std::deque<FakeTexture> textures;
   int fontsCreated = 0;
+
+  // Files: the real disk, with steps made to fail. Each count is how many of
+  // the next calls of that step fail (-1: all of them); a lock refused this
+  // way counts as held by someone else, for each attempt of its wait.
+  // onFileStep runs before every step that can fail, with the path when the
+  // step has one.
+  std::map<platform::FileStep, int> failFileSteps;
+  std::function<void(platform::FileStep, const char* path)> onFileStep;
 
   // Resources: overrides by (kind, id); an empty vector marks a missing one.
   std::map<std::pair<int, int32_t>, std::vector<uint8_t>> resourceOverrides;

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_state.h"
@@ -23,6 +27,7 @@
 #include "sound/sound_table.h"
 #include "store/record_file.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/store/store_test_folder.h"
 
 namespace {
 
@@ -40,6 +45,16 @@ std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t ch
   put(checksum);
   for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
   return bytes;
+}
+
+// Makes the step fail once, at the record file's open or just after it.
+void FailAtTheRecordFile(platform::FileStep step) {
+  fake::Fake().onFileStep = [step](platform::FileStep now, const char* path) {
+    const std::string name = path != nullptr ? path : "";
+    if (now == platform::FileStep::Open && name.ends_with("/flipwell.sav")) {
+      fake::Fake().failFileSteps[step] = 1;
+    }
+  };
 }
 
 class StartUpTest : public apptest::AppFixture {};
@@ -184,12 +199,101 @@ TEST_F(StartUpTest, UnreadableRecordFileIsReplacedByAFreshOne) {
 }
 
 TEST_F(StartUpTest, RecordFileThatCannotBeCreatedFailsStartUp) {
-  // A folder where the file should be: it can be neither read nor replaced.
-  ASSERT_EQ(mkdir("data", 0777), 0);
-  ASSERT_EQ(mkdir("data/flipwell.sav", 0777), 0);
+  // No file, and the disk refuses the new one.
+  fake::Fake().failFileSteps[platform::FileStep::Create] = -1;
   EXPECT_FALSE(StartUp());
   EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 1);
   EXPECT_EQ(CountLines("セーブ新規作成失敗\n"), 1);
+  EXPECT_FALSE(FileExists("data/flipwell.sav"));
+}
+
+TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
+  const int32_t saved[kRecordEntryCount] = {12, 20, 30, 0, 0};
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<void>()> hold;  // holds the lock while alive
+  };
+  const Case cases[] = {
+      // Another process's lock, let go after 150 ms of the wait.
+      {"real lock",
+       [] {
+         auto lock = std::make_shared<store_test::ForeignLock>("data/flipwell.sav");
+         EXPECT_TRUE(lock->Locked());
+         return std::shared_ptr<void>(new std::thread([lock]() mutable {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                        lock.reset();
+                                      }),
+                                      [](void* t) {
+                                        static_cast<std::thread*>(t)->join();
+                                        delete static_cast<std::thread*>(t);
+                                      });
+       }},
+      // The same on the fake: the first five tries find the lock taken.
+      {"fake lock",
+       [] {
+         fake::Fake().failFileSteps[platform::FileStep::Lock] = 5;
+         return std::shared_ptr<void>();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    WriteFile("data/flipwell.sav", RecordImage(saved, RecordChecksum(saved)));
+    {
+      std::shared_ptr<void> held = c.hold();
+      ASSERT_TRUE(StartUp());
+    }
+    EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 0);
+    EXPECT_EQ(GetRankingBoard().used, 3);
+    for (int i = 0; i < kRecordEntryCount; ++i) EXPECT_EQ(GetRankingBoard().entries[i], saved[i]);
+    EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(saved, RecordChecksum(saved)));
+  }
+}
+
+TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
+  const int32_t saved[kRecordEntryCount] = {12, 20, 30, 0, 0};
+  const std::string image = RecordImage(saved, RecordChecksum(saved));
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"a folder in its place",
+       [] {
+         std::remove("data/flipwell.sav");
+         ASSERT_EQ(mkdir("data/flipwell.sav", 0777), 0);
+       }},
+      {"a FIFO in its place",
+       [] {
+         std::remove("data/flipwell.sav");
+         ASSERT_EQ(mkfifo("data/flipwell.sav", 0666), 0);
+       }},
+      {"the open fails", [] { FailAtTheRecordFile(platform::FileStep::Open); }},
+      {"the read fails", [] { FailAtTheRecordFile(platform::FileStep::Read); }},
+      {"locked for longer than the wait",
+       [] { fake::Fake().failFileSteps[platform::FileStep::Lock] = -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    std::remove("data/flipwell.sav");
+    rmdir("data/flipwell.sav");
+    WriteFile("data/flipwell.sav", image);
+    c.arrange();
+    struct stat before;
+    ASSERT_EQ(lstat("data/flipwell.sav", &before), 0);
+    EXPECT_FALSE(StartUp());
+    EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 1);
+    EXPECT_EQ(CountLines("セーブ新規作成失敗\n"), 0);
+    fake::Fake().failFileSteps.clear();
+    fake::Fake().onFileStep = nullptr;
+    struct stat after;
+    ASSERT_EQ(lstat("data/flipwell.sav", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "nothing was written in its place";
+    if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile("data/flipwell.sav"), image);
+  }
 }
 
 TEST_F(StartUpTest, DataFolderThatCannotBeMadeFailsStartUpAtTheSettings) {

@@ -3,7 +3,9 @@
 // and missing or broken resources. Each must give its message or carry on,
 // and none may damage or replace the files a player already has.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -236,28 +238,35 @@ TEST_F(FaultTest, DataFolderTakenAwayDuringAGameEndsTheRunAtTheSaveAndKeepsTheMo
 }
 
 TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
-  WriteSavedFiles();
-  const FolderState before = Snapshot(DataFolder());
-  auto player = PlayOneGame();
-  std::optional<store_test::FileSizeLimit> fullDisk;
-  player->onFrame = [&fullDisk](int frame) {
-    if (frame == 1) fullDisk.emplace(10);
-    // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
-    if (frame == 300) {
-      fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
-    }
-  };
-  EXPECT_FALSE(Run());
-  fullDisk.reset();
-  ExpectOneErrorBox(kFrameError);
-  EXPECT_FALSE(player->resultSeen);
-  EXPECT_EQ(GetRankingBoard().entries[0], 26);
-  EXPECT_EQ(GetSoundTable().effectVolume, 20);
-  const SettingsEntry* effect = FindSettingEntry(GetSettingsFile(), "SE");
-  ASSERT_NE(effect, nullptr);
-  EXPECT_STREQ(effect->value, "20");
-  // Every file is the one from before, and no temporary file is left over.
-  EXPECT_EQ(Snapshot(DataFolder()), before);
+  // The real disk's limit on file sizes, and the fake's refused writes.
+  for (const bool onTheFake : {false, true}) {
+    SCOPED_TRACE(onTheFake ? "fake" : "real disk");
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    WriteSavedFiles();
+    const FolderState before = Snapshot(DataFolder());
+    auto player = PlayOneGame();
+    std::optional<store_test::FileSizeLimit> fullDisk;
+    player->onFrame = [&fullDisk, onTheFake](int frame) {
+      if (frame == 1 && onTheFake) fake::Fake().failFileSteps[platform::FileStep::Write] = -1;
+      if (frame == 1 && !onTheFake) fullDisk.emplace(10);
+      // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
+      if (frame == 300) {
+        fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
+      }
+    };
+    EXPECT_FALSE(Run());
+    fullDisk.reset();
+    ExpectOneErrorBox(kFrameError);
+    EXPECT_FALSE(player->resultSeen);
+    EXPECT_EQ(GetRankingBoard().entries[0], 26);
+    EXPECT_EQ(GetSoundTable().effectVolume, 20);
+    const SettingsEntry* effect = FindSettingEntry(GetSettingsFile(), "SE");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_STREQ(effect->value, "20");
+    // Every file is the one from before, and no temporary file is left over.
+    EXPECT_EQ(Snapshot(DataFolder()), before);
+  }
 }
 
 TEST_F(FaultTest, FullDiskAtStartUp) {
@@ -315,6 +324,100 @@ TEST_F(FaultTest, SoundsThatStopWorkingMidGameDoNotStopTheGame) {
   const int32_t expected[kRecordEntryCount] = {26, 31, 35, 40, 0};
   EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(expected));
   EXPECT_EQ(ReadFile("data/flipwell.ini"), kSettings);
+}
+
+TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemporary) {
+  // The process is killed (kill -9) at a step of writing one file: at the
+  // menu's write of the settings file, or at the record file's after the
+  // game. A new file has no name while it is written, so a kill there leaves
+  // nothing; one after it got its temporary name leaves that name, which the
+  // next start removes since its writer is gone.
+  struct Case {
+    const char* what;
+    const char* file;
+    platform::FileStep step;
+    bool leavesTemporary;
+  };
+  const Case cases[] = {
+      {"record file, writing", "flipwell.sav", platform::FileStep::Write, false},
+      {"record file, flushing", "flipwell.sav", platform::FileStep::Flush, false},
+      {"record file, renaming", "flipwell.sav", platform::FileStep::Rename, true},
+      {"settings file, flushing", "flipwell.ini", platform::FileStep::Flush, false},
+      {"settings file, renaming", "flipwell.ini", platform::FileStep::Rename, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    WriteSavedFiles();
+    const FolderState before = Snapshot(DataFolder());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string name = c.file;
+      const platform::FileStep step = c.step;
+      bool writing = false;
+      fake::Fake().onFileStep = [name, step, &writing](platform::FileStep now, const char* path) {
+        // The write of the file in question begins with the open of it.
+        if (now == platform::FileStep::Open && path != nullptr) {
+          writing = std::string(path).ends_with("/" + name);
+        }
+        if (writing && now == step) raise(SIGKILL);
+      };
+      auto player = PlayOneGame();
+      if (name == "flipwell.ini") {
+        player->onFrame = [](int frame) {
+          if (frame == 300) fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
+        };
+      }
+      Run();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    // The files are the old ones, whole; a temporary only where the kill
+    // came after it had its name.
+    FolderState after = Snapshot(DataFolder());
+    int temporaries = 0;
+    for (auto it = after.begin(); it != after.end();) {
+      if (it->first.find(".tmp-") != std::string::npos) {
+        EXPECT_EQ(it->first.rfind(std::string(c.file) + ".tmp-", 0), 0u) << it->first;
+        ++temporaries;
+        it = after.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    EXPECT_EQ(temporaries, c.leavesTemporary ? 1 : 0);
+    EXPECT_EQ(after, before);
+
+    // The next start sweeps it and changes nothing else.
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    OnEachFrame([](int frame) {
+      if (frame == 3) fake::PostKey(VK_ESCAPE);
+    });
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(Snapshot(DataFolder()), before);
+  }
+}
+
+TEST_F(FaultTest, TemporaryOfAWriterThatStillRunsIsNotSwept) {
+  WriteSavedFiles();
+  // Another copy is writing: its temporary is open and locked.
+  WriteFile("data/flipwell.sav.tmp-999999-0", "half");
+  store_test::ForeignLock writer(DataFolder() + "/flipwell.sav.tmp-999999-0");
+  ASSERT_TRUE(writer.Locked());
+  // A crashed one's is not.
+  WriteFile("data/flipwell.ini.tmp-999998-0", "half");
+  OnEachFrame([](int frame) {
+    if (frame == 3) fake::PostKey(VK_ESCAPE);
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(FileExists("data/flipwell.sav.tmp-999999-0"));
+  EXPECT_FALSE(FileExists("data/flipwell.ini.tmp-999998-0"));
 }
 
 }  // namespace

@@ -621,11 +621,12 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
   ClickFrame(300, 430);
   RunUntilState(GameState::Title);
 
-  // The second game does not make a full board of better results.
+  // Another copy of the program in the folder has meanwhile stored a full
+  // board of better results: the second game makes this run's board but not
+  // the file's, and the board then shows the file's ranking.
   RankingBoard& board = GetRankingBoard();
   const int32_t better[] = {10, 11, 12, 13, 14};
-  std::copy(std::begin(better), std::end(better), board.entries);
-  board.used = 5;
+  ASSERT_TRUE(WriteRecordFile(better, "data\\flipwell.sav"));
   Frames(3);
   ClickFrame(300, 430);
   RunUntilState(GameState::WaitPick);
@@ -635,6 +636,9 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
   RunUntilState(GameState::Result);
   EXPECT_EQ(GetTurnCounter().count, 26);
   EXPECT_EQ(board.newest, -1);
+  EXPECT_EQ(board.used, 5);
+  EXPECT_EQ(std::vector<int32_t>(std::begin(board.entries), std::end(board.entries)),
+            (std::vector<int32_t>{10, 11, 12, 13, 14}));
   EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{10, 11, 12, 13, 14}));
   StopMusicBehindTheGamesBack();
   ClickFrame(300, 430);

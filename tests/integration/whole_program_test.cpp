@@ -4,6 +4,9 @@
 // screen shows it. These runs use the pictures and sounds built into the
 // program.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/menu_commands.h"
 #include "app/run_application.h"
 #include "app/window_config.h"
 #include "app/window_host.h"
@@ -30,13 +34,19 @@
 
 namespace {
 
-// Plays one game the way a player would: the start button, one turn with two
-// cards that differ, then every pair, then the finish button, then Escape.
+// Plays one game the way a player would: the start button, a number of turns
+// with two cards that differ (one unless told), then every pair, then the
+// finish button, then Escape.
 // It acts from the pump phase at the end of a frame; a press arrives in the
 // next frame's pump and its release one frame later, so each click gives one
 // press edge.
 class Player {
  public:
+  explicit Player(int misses = 1) : missesWanted_(misses) {}
+
+  // Runs once on the title after the result, before the Escape.
+  std::function<void()> beforeLeaving;
+
   void Step(int frame) {
     // Effects end on their own on a real device; here they end every frame.
     fake::EndAllSounds();
@@ -47,7 +57,10 @@ class Player {
     switch (flow.state) {
       case GameState::Title:
         if (resultSeen_) {
-          if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+          if (!escapeSent_) {
+            if (beforeLeaving) beforeLeaving();
+            fake::PostKey(VK_ESCAPE);
+          }
           escapeSent_ = true;
         } else {
           Click(256 + 40, 416 + 10);  // the start button
@@ -98,8 +111,8 @@ class Player {
       target = FirstFaceDown(-1, 0);
     } else if (faceUp == 1) {
       const TableCard& up = table.cards[FindFaceUp(0)];
-      // The first turn is a miss, every later one a pair.
-      if (mismatches_ == 0) {
+      // The first turns miss, every later one is a pair.
+      if (mismatches_ < missesWanted_) {
         for (int i = 0; i < table.cardCount; ++i) {
           if (table.cards[i].faceDown && table.cards[i].rank != up.rank) {
             target = i;
@@ -129,7 +142,27 @@ class Player {
   void Click(int x, int y) { mouse_.Click(x, y); }
 
   apptest::ScriptedMouse mouse_;
+  int missesWanted_;
   bool escapeSent_ = false;
+};
+
+// One end of a pair of pipes between two copies of the program: each waits
+// for the other's word at the points where the test interleaves them.
+class Baton {
+ public:
+  Baton(int readEnd, int writeEnd) : read_(readEnd), write_(writeEnd) {}
+  void Pass(char word) const { ASSERT_EQ(write(write_, &word, 1), 1); }
+  // The other copy's next word, or 0 after 30 s without one.
+  char Await() const {
+    pollfd wait{read_, POLLIN, 0};
+    char word = 0;
+    if (poll(&wait, 1, 30000) != 1 || read(read_, &word, 1) != 1) return 0;
+    return word;
+  }
+
+ private:
+  int read_;
+  int write_;
 };
 
 class WholeProgramTest : public apptest::AppFixture {
@@ -234,6 +267,66 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   EXPECT_EQ(seen->used, 1);
   EXPECT_TRUE(seen->units);
   EXPECT_TRUE(seen->tens);
+}
+
+TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) {
+  // Both copies start before either changes anything; then the first sets
+  // the effect volume to 50 and finishes a game in 26 turns, then the second
+  // sets the music volume to 30 and finishes one in 27. Each writes over a
+  // file that changed since it read it.
+  int toSecond[2];
+  int toFirst[2];
+  ASSERT_EQ(pipe(toSecond), 0);
+  ASSERT_EQ(pipe(toFirst), 0);
+  const pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    // The second copy, a process of its own in the same folder.
+    const Baton baton(toSecond[0], toFirst[1]);
+    if (baton.Await() != 'L') _exit(2);
+    auto player = std::make_shared<Player>(1);
+    auto waited = std::make_shared<bool>(false);
+    OnEachFrame([player, waited, &baton](int frame) {
+      if (frame == 1) {
+        baton.Pass('L');
+        *waited = baton.Await() == 'D';
+        fake::Fake().queue.push_back(
+            {GetWindowHost().window, WM_COMMAND, static_cast<uintptr_t>(BgmVolumeSteps[3].commandId), 0});
+        return;
+      }
+      player->Step(frame);
+    });
+    const bool ran = Run();
+    _exit(ran && *waited && player->resultSeen_ && player->turnsShown_ == 27 ? 0 : 1);
+  }
+
+  const Baton baton(toFirst[0], toSecond[1]);
+  auto player = std::make_shared<Player>(0);
+  player->beforeLeaving = [&baton] { baton.Pass('D'); };
+  bool secondStarted = false;
+  OnEachFrame([player, &baton, &secondStarted](int frame) {
+    if (frame == 1) {
+      baton.Pass('L');
+      secondStarted = baton.Await() == 'L';
+      fake::Fake().queue.push_back(
+          {GetWindowHost().window, WM_COMMAND, static_cast<uintptr_t>(SeVolumeSteps[5].commandId), 0});
+      return;
+    }
+    player->Step(frame);
+  });
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(secondStarted);
+  EXPECT_EQ(player->turnsShown_, 26);
+  int status = 0;
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (int fd : {toSecond[0], toSecond[1], toFirst[0], toFirst[1]}) close(fd);
+
+  const int32_t both[kRecordEntryCount] = {26, 27, 0, 0, 0};
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(both));
+  EXPECT_EQ(SettingOnDisk("SE"), "50");
+  EXPECT_EQ(SettingOnDisk("BGM"), "30");
+  EXPECT_EQ(SettingOnDisk("ZOOM"), "0");
 }
 
 TEST_F(WholeProgramTest, ZoomedWindowTakesClicksInClientPixels) {

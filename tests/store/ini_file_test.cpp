@@ -278,6 +278,64 @@ TEST(IniReplaceTest, RefusesNamesThatWouldNotReadBack)
     }
 }
 
+TEST(IniUpdateKeysTest, SetsTheChangedKeyAddsMissingOnesAndKeepsEverythingElse)
+{
+    // SE changed in this run; BGM and ZOOM are this run's older picture.
+    const IniKeyValue keys[] = {{"SE", "50", true}, {"BGM", "70", false}, {"ZOOM", "0", false}};
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"empty file", "", "[S]\nSE = 50\nBGM = 70\nZOOM = 0\n"},
+        {"another copy's values stay", "[S]\nSE = 80\nBGM = 30\nZOOM = 1\n",
+         "[S]\nSE = 50\nBGM = 30\nZOOM = 1\n"},
+        {"only the key's line is rewritten, byte for byte around it",
+         "; top\r\n[ S ] note\r\nBGM=30\r\n  SE  =  80  \r\nZOOM = 0\r\n[A]\r\nx = 1",
+         "; top\r\n[ S ] note\r\nBGM=30\r\nSE = 50\nZOOM = 0\r\n[A]\r\nx = 1"},
+        {"missing keys after the section's last entry, before its closing comment",
+         "[S]\nBGM = 30\n\n; about A\n[A]\nx = 1\n", "[S]\nBGM = 30\nSE = 50\nZOOM = 0\n\n; about A\n[A]\nx = 1\n"},
+        {"the first line of a key is the one read and rewritten", "[S]\nSE = 1\n[A]\n[S]\nSE = 2\nBGM = 3\nZOOM = 4\n",
+         "[S]\nSE = 50\n[A]\n[S]\nSE = 2\nBGM = 3\nZOOM = 4\n"},
+        {"a key only in a later occurrence is rewritten there", "[S]\nBGM = 3\n[A]\n[S]\nSE = 2\nZOOM = 4",
+         "[S]\nBGM = 3\n[A]\n[S]\nSE = 50\nZOOM = 4"},
+        {"missing keys after the last occurrence", "[S]\nBGM = 3\n[A]\n[S]\nZOOM = 4\n[B]\n",
+         "[S]\nBGM = 3\n[A]\n[S]\nZOOM = 4\nSE = 50\n[B]\n"},
+        {"missing section at the end", "[A]\nx = 1", "[A]\nx = 1\n[S]\nSE = 50\nBGM = 70\nZOOM = 0\n"},
+        {"section as the last line", "[A]\n[S]", "[A]\n[S]\nSE = 50\nBGM = 70\nZOOM = 0\n"},
+        {"an empty value is filled in", "[S]\nSE = 1\nBGM =\nZOOM = 4\n", "[S]\nSE = 50\nBGM = 70\nZOOM = 4\n"},
+        {"other letter case is another key", "[S]\nse = 1\nBGM = 3\nZOOM = 4\n",
+         "[S]\nse = 1\nBGM = 3\nZOOM = 4\nSE = 50\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string result;
+        ASSERT_TRUE(UpdateIniKeys(TextOf(c.before), "S", keys, 3, result));
+        EXPECT_EQ(result, c.after);
+    }
+}
+
+TEST(IniUpdateKeysTest, RefusesWhatWouldNotReadBack)
+{
+    const char* badKeys[] = {"", " SE", "SE ", "S=E", "[SE", ";SE", "S\nE"};
+    for (const char* key : badKeys) {
+        SCOPED_TRACE(key);
+        const IniKeyValue keys[] = {{key, "1", true}};
+        std::string result;
+        EXPECT_FALSE(UpdateIniKeys(TextOf("[S]\n"), "S", keys, 1, result));
+    }
+    for (const char* value : {" 1", "1 ", "1\n2"}) {
+        SCOPED_TRACE(value);
+        const IniKeyValue keys[] = {{"SE", value, true}};
+        std::string result;
+        EXPECT_FALSE(UpdateIniKeys(TextOf("[S]\n"), "S", keys, 1, result));
+    }
+    std::string result;
+    const IniKeyValue keys[] = {{"SE", "1", true}};
+    EXPECT_FALSE(UpdateIniKeys(TextOf("[A]\n"), "a]b", keys, 1, result));
+}
+
 using IniFileTest = StoreFolderTest;
 
 TEST_F(IniFileTest, ReadsWholeFilesUpToTheLimit)

@@ -1,5 +1,6 @@
 #include "store/record_file.h"
 
+#include "platform/fake/fake_platform.h"
 #include "tests/store/store_test_folder.h"
 
 #include <cstdint>
@@ -248,4 +249,155 @@ TEST_F(RecordFileTest, CurrentDirectoryOf242CharactersFailsBeforeTheFileIsTouche
             EXPECT_TRUE(FolderNames(".").empty()) << "no data folder may appear";
         }
     }
+}
+
+namespace {
+
+// The merge of a save: adds one result behind equal ones, as the board does.
+void AddTwentySeven(int32_t (&entries)[kRecordEntryCount], void* context)
+{
+    ++*static_cast<int*>(context);
+    int i = 0;
+    while (i < kRecordEntryCount && entries[i] != 0 && entries[i] <= 27) {
+        ++i;
+    }
+    for (int j = kRecordEntryCount - 1; j > i; --j) {
+        entries[j] = entries[j - 1];
+    }
+    if (i < kRecordEntryCount) {
+        entries[i] = 27;
+    }
+}
+
+} // namespace
+
+TEST_F(RecordFileTest, UpdateMergesIntoAValidFileAndWritesTheGivenEntriesOverAnyOther)
+{
+    struct Case {
+        const char* what;
+        std::string before; // the file's bytes; empty for no file
+        bool merged;        // the merge ran on the file's entries
+        std::initializer_list<int32_t> after;
+    };
+    // What another copy of the program stored meanwhile.
+    const Entries other = {26, 30, 0, 0, 0};
+    ASSERT_TRUE(WriteRecordFile(other, kRecordName));
+    const std::string valid = ReadBytes(kRecordPath).value_or("");
+    std::string badChecksum = valid;
+    badChecksum[0] ^= 1;
+    const Case cases[] = {
+        {"valid file: the result joins its ranking", valid, true, {26, 27, 30, 0, 0}},
+        {"no file: this run's entries", "", false, {27, 40, 0, 0, 0}},
+        {"short file: this run's entries", valid.substr(0, 23), false, {27, 40, 0, 0, 0}},
+        {"bad checksum: this run's entries", badChecksum, false, {27, 40, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(kRecordPath);
+        if (!c.before.empty()) {
+            WriteBytes(kRecordPath, c.before);
+        }
+        Entries entries = {27, 40, 0, 0, 0}; // this run's board, with its result
+        int merges = 0;
+        ASSERT_TRUE(UpdateRecordFile(entries, AddTwentySeven, &merges, kRecordName));
+        EXPECT_EQ(merges, c.merged ? 1 : 0);
+        ExpectEntries(entries, c.after);
+        Entries onDisk = {};
+        ASSERT_TRUE(ReadRecordFile(onDisk, kRecordName));
+        ExpectEntries(onDisk, c.after);
+        EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"}));
+    }
+}
+
+TEST_F(RecordFileTest, UpdateThatChangesNothingLeavesTheFileAlone)
+{
+    // A fresh file wanted at start-up, but another copy made one meanwhile.
+    const Entries theirs = {12, 20, 30, 0, 0};
+    ASSERT_TRUE(WriteRecordFile(theirs, kRecordName));
+    struct stat before;
+    ASSERT_EQ(stat(kRecordPath, &before), 0);
+    Entries entries = {};
+    ASSERT_TRUE(UpdateRecordFile(entries, nullptr, nullptr, kRecordName));
+    ExpectEntries(entries, {12, 20, 30, 0, 0});
+    struct stat after;
+    ASSERT_EQ(stat(kRecordPath, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(RecordFileTest, EachFailingStepOfAWriteLeavesTheOldFileWholeAndNothingBeside)
+{
+    using platform::FileStep;
+    struct Case {
+        FileStep step;
+        bool replacing; // a file is there to be replaced
+        bool works;     // the write goes through all the same
+    };
+    const Case cases[] = {
+        {FileStep::Open, true, false},
+        {FileStep::Lock, true, false},
+        {FileStep::Create, true, false},
+        {FileStep::Write, true, false},
+        {FileStep::Flush, true, false},
+        // A new file that cannot be given a name is written again as a
+        // named temporary, which the rename puts in place.
+        {FileStep::Link, true, true},
+        {FileStep::Rename, true, false},
+        {FileStep::Create, false, false},
+        {FileStep::Write, false, false},
+        {FileStep::Link, false, false},
+    };
+    const Entries old = {3, 4, 5, 0, 0};
+    const Entries fresh = {1, 2, 3, 4, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        SCOPED_TRACE(c.replacing ? "replacing" : "creating");
+        fake::ResetFake();
+        std::error_code error;
+        std::filesystem::remove_all("data", error);
+        if (c.replacing) {
+            ASSERT_TRUE(WriteRecordFile(old, kRecordName));
+        }
+        const std::optional<std::string> before = ReadBytes(kRecordPath);
+        fake::Fake().failFileSteps[c.step] = -1;
+        EXPECT_EQ(WriteRecordFile(fresh, kRecordName), c.works);
+        fake::ResetFake();
+        if (c.works) {
+            Entries entries = {};
+            EXPECT_TRUE(ReadRecordFile(entries, kRecordName));
+            ExpectEntries(entries, {1, 2, 3, 4, 5});
+        } else {
+            EXPECT_EQ(ReadBytes(kRecordPath), before);
+        }
+        EXPECT_EQ(FolderNames("data"), c.replacing || c.works ? Names({"flipwell.sav"}) : Names({}));
+    }
+}
+
+TEST_F(RecordFileTest, LinkedFileStaysALinkAndReadOnlyFileIsNotReplaced)
+{
+    ASSERT_EQ(mkdir("data", 0777), 0);
+    ASSERT_EQ(mkdir("keep", 0777), 0);
+    const Entries old = {3, 4, 5, 0, 0};
+    const Entries fresh = {1, 2, 3, 4, 5};
+    ASSERT_EQ(symlink("../keep/ranking.sav", kRecordPath), 0);
+    ASSERT_TRUE(WriteRecordFile(old, kRecordName)) << "a link to nothing yet";
+    ASSERT_TRUE(WriteRecordFile(fresh, kRecordName));
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(kRecordPath, error).string(), "../keep/ranking.sav");
+    Entries entries = {};
+    ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
+    ExpectEntries(entries, {1, 2, 3, 4, 5});
+    EXPECT_EQ(FolderNames("keep"), Names({"ranking.sav"}));
+
+    // Made read-only, the file is refused as a write in place would be.
+    const std::string before = ReadBytes("keep/ranking.sav").value_or("");
+    ASSERT_EQ(chmod("keep", 0777), 0);
+    ASSERT_EQ(chmod("keep/ranking.sav", 0444), 0);
+    EXPECT_FALSE(store_test::AsAnotherUser([&old] { return WriteRecordFile(old, kRecordName); }));
+    EXPECT_EQ(ReadBytes("keep/ranking.sav"), before);
+    EXPECT_EQ(FolderNames("keep"), Names({"ranking.sav"}));
+    // Reading it needs no right to write.
+    EXPECT_TRUE(store_test::AsAnotherUser([] {
+        Entries read = {};
+        return ReadRecordFile(read, kRecordName);
+    }));
 }

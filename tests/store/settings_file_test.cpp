@@ -1,5 +1,6 @@
 #include "store/settings_file.h"
 
+#include "platform/fake/fake_platform.h"
 #include "store/ini_file.h"
 #include "tests/store/store_test_folder.h"
 
@@ -268,27 +269,20 @@ TEST_F(SettingsFileTest, NewSectionIsAppendedAtTheEnd)
     EXPECT_EQ(File(), "[OTHER]\nA = 1\n[SETTING]\nSE = 50\n");
 }
 
-TEST_F(SettingsFileTest, OddLinesReadSensiblyAndTheRewriteKeepsWhatIsNotOurs)
+TEST_F(SettingsFileTest, OddLinesReadSensiblyAndTheWriteChangesOnlyTheKeysLine)
 {
     ASSERT_TRUE(LoadFixture("odd_lines.ini"));
     EXPECT_EQ(SectionNamesOf(*settings_), (Names{"SETTING", "EXTRA"}));
     EXPECT_EQ(EntriesOf(settings_->sections[0]), (Names{"SE=30", "BGM=40", "ZOOM=1"}));
     EXPECT_EQ(EntriesOf(settings_->sections[1]), (Names{"path=a=b"}));
 
+    // Only the line of the key that changed is rewritten: the file may hold
+    // another copy's changes, and the rest is the player's.
+    const std::string before = File();
     EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
-    EXPECT_EQ(File(),
-              "; written by hand\n"
-              "orphan = before any section\n"
-              "\n"
-              "[SETTING]\n"
-              "SE = 50\n"
-              "BGM = 40\n"
-              "ZOOM = 1\n"
-              "\n"
-              "[]\n"
-              "hidden = 1\n"
-              "[EXTRA]\n"
-              "path = a=b\n");
+    std::string expected = before;
+    expected.replace(expected.find("SE = 30"), 7, "SE = 50");
+    EXPECT_EQ(File(), expected);
 }
 
 TEST_F(SettingsFileTest, SectionTextBeyond1023CharactersFailsTheWrite)
@@ -360,4 +354,87 @@ TEST_F(SettingsFileTest, FailedFileWriteKeepsTheOldFileAndIsNotReported)
     EXPECT_EQ(File(), before);
     EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
     EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "90") << "the model keeps the new value";
+
+    // Each step of the write refused in turn, on the fake.
+    using platform::FileStep;
+    for (const FileStep step : {FileStep::Open, FileStep::Read, FileStep::Lock, FileStep::Create,
+                                FileStep::Write, FileStep::Flush, FileStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        fake::ResetFake();
+        fake::Fake().failFileSteps[step] = -1;
+        EXPECT_TRUE(SetSettingInt(*settings_, 70, "SE"));
+        fake::ResetFake();
+        EXPECT_EQ(File(), before);
+        EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+    }
+}
+
+TEST_F(SettingsFileTest, ChangeWritesItsKeyIntoTheFileAsAnotherCopyLeftIt)
+{
+    // Both copies loaded the defaults' file; the other one then set the
+    // music volume and added a section of its own.
+    ASSERT_TRUE(LoadText("[SETTING]\nSE = 80\nBGM = 70\nZOOM = 0\n"));
+    WriteBytes(kSettingsPath, "[SETTING]\nSE = 80\nBGM = 30\nZOOM = 0\n[OTHER]\nx = 1\n");
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_EQ(File(), "[SETTING]\nSE = 50\nBGM = 30\nZOOM = 0\n[OTHER]\nx = 1\n");
+    // The model keeps this run's picture of the other keys.
+    EXPECT_STREQ(FindSettingEntry(*settings_, "BGM")->value, "70");
+
+    // A key the file lacks goes in with the model's value; one it has is
+    // not overwritten by it.
+    WriteBytes(kSettingsPath, "; by hand\n[SETTING]\nBGM = 30\n\n; next\n[OTHER]\nx = 1");
+    EXPECT_TRUE(SetSettingInt(*settings_, 1, "ZOOM"));
+    EXPECT_EQ(File(), "; by hand\n[SETTING]\nBGM = 30\nSE = 50\nZOOM = 1\n\n; next\n[OTHER]\nx = 1");
+}
+
+TEST_F(SettingsFileTest, LinkedFileStaysALinkAndItsTargetIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string link; // what data/flipwell.ini points at
+        std::string target;
+    };
+    const std::string absolute = store_test::CurrentDirectory() + "/keep/abs.ini";
+    const Case cases[] = {
+        {"relative link", "../keep/flipwell.ini", "keep/flipwell.ini"},
+        {"absolute link", absolute, "keep/abs.ini"},
+        {"link to a link", "../keep/hop.ini", "keep/flipwell.ini"},
+        {"link to nothing yet", "../keep/new.ini", "keep/new.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        std::filesystem::remove_all("data", error);
+        std::filesystem::remove_all("keep", error);
+        ASSERT_EQ(mkdir("data", 0777), 0);
+        ASSERT_EQ(mkdir("keep", 0777), 0);
+        if (c.target != "keep/new.ini") {
+            WriteBytes(c.target, "[SETTING]\nSE = 10\n");
+        }
+        ASSERT_EQ(symlink("flipwell.ini", "keep/hop.ini"), 0);
+        ASSERT_EQ(symlink(c.link.c_str(), kSettingsPath), 0);
+
+        settings_ = std::make_unique<SettingsFile>();
+        ASSERT_TRUE(LoadSettings(*settings_, kSettingsName));
+        EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+        EXPECT_EQ(std::filesystem::read_symlink(kSettingsPath, error).string(), c.link);
+        EXPECT_EQ(ReadBytes(c.target).value_or("<none>"), "[SETTING]\nSE = 50\n");
+        EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+        for (const std::string& name : FolderNames("keep")) {
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, FileThePlayerCannotWriteIsLeftAsItWas)
+{
+    ASSERT_TRUE(LoadText("[SETTING]\nSE = 10\n"));
+    ASSERT_EQ(chmod(kSettingsPath, 0444), 0);
+    const bool written = store_test::AsAnotherUser([this] {
+        // As with a full disk, the failure is not reported.
+        return SetSettingInt(*settings_, 90, "SE");
+    });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(File(), "[SETTING]\nSE = 10\n");
+    EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
 }

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,29 @@ private:
     int fd_ = -1;
     bool locked_ = false;
 };
+
+// Runs the check in a child process with the rights of an ordinary user
+// (nobody, when the tests run as root, who may write anything) and gives its
+// result. The current folder is opened to everyone for it.
+template <typename Check>
+bool AsAnotherUser(Check check)
+{
+    EXPECT_EQ(chmod(".", 0777), 0);
+    if (std::filesystem::exists("data")) {
+        EXPECT_EQ(chmod("data", 0777), 0);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace store_test
 

@@ -1,0 +1,102 @@
+// Files and folders: the current folder, making folders, files opened for
+// reading with an exclusive lock, new files written beside the one they
+// replace, flushed to disk and given its name. One POSIX implementation
+// serves every back end; each back end says which steps fail (the fake, on a
+// test's demand).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// An open file; None when there is none.
+enum class FileHandle : intptr_t { None = -1 };
+
+enum class FileResult {
+  Done,
+  Missing,      // nothing of that name
+  Exists,       // the name is taken
+  Busy,         // someone else holds the lock
+  NotAFile,     // something other than a regular file
+  Unsupported,  // the file system cannot do it
+  Failed,
+};
+
+// The steps a back end may make fail, one per call below.
+enum class FileStep {
+  CurrentFolder,
+  QueryPath,
+  MakeFolder,
+  ReadLink,
+  Open,
+  Lock,
+  Read,
+  Create,
+  Write,
+  Flush,
+  Link,
+  Rename,
+  Remove,
+  ListFolder,
+};
+
+// Supplied by the back end: true when the step on path is to fail as if the
+// disk had refused it. The real back end never fails a step; the fake fails
+// the ones a test asks for.
+bool FileStepFails(FileStep step, const char* path);
+
+// The current folder, NUL-terminated; false when it does not fit in size
+// characters or cannot be told.
+bool GetCurrentFolder(char* buffer, size_t size);
+
+enum class PathKind { Missing, Folder, File, Link, Other, Failed };
+// What path names; a symbolic link itself, or what it leads to when
+// followLinks is set.
+PathKind QueryPath(const char* path, bool followLinks);
+// Done, or Exists when something has the name already.
+FileResult MakeFolder(const char* path);
+// The text of a symbolic link, NUL-terminated; false when it is none or
+// does not fit.
+bool ReadLink(const char* path, char* buffer, size_t size);
+// Whether this process may write the file in place.
+bool CanWriteFile(const char* path);
+
+// Opens an existing regular file for reading, following links. A FIFO or
+// device in its place gives NotAFile without waiting for a writer.
+FileResult OpenFileForReading(const char* path, FileHandle& file);
+// Takes the exclusive lock that the program's other opens take, trying for
+// up to waitMilliseconds while someone else holds it (Busy after that).
+FileResult LockFile(FileHandle file, uint32_t waitMilliseconds);
+// Whether path itself (not what a link there leads to) is the open file.
+bool IsSameFile(FileHandle file, const char* path);
+// Reads up to size bytes on from the file's position; fewer only at its end.
+bool ReadFile(FileHandle file, void* bytes, size_t size, size_t& got);
+bool GetFileSize(FileHandle file, uint64_t& size);
+// Closing also drops the lock.
+bool CloseFile(FileHandle file);
+
+// A new file without a name in the folder, for writing; Unsupported where
+// the file system cannot make one.
+FileResult CreateHiddenFile(const char* folder, FileHandle& file);
+// A new file of that name for writing; Exists when the name is taken.
+FileResult CreateNewFile(const char* path, FileHandle& file);
+bool WriteFile(FileHandle file, const void* bytes, size_t size);
+// Puts the file's data on the disk.
+bool FlushFile(FileHandle file);
+// Gives the file the permissions of the file at from, if there is one.
+void CopyFileMode(const char* from, FileHandle file);
+// Gives a hidden file the name; Exists when the name is taken.
+FileResult LinkHiddenFile(FileHandle file, const char* path);
+// Gives the file at from a second name; Exists when that name is taken.
+FileResult LinkFile(const char* from, const char* to);
+// Moves from over to in one step: to is the old file or the new one.
+bool RenameFile(const char* from, const char* to);
+bool RemoveFile(const char* path);
+// Puts the folder's names on the disk, so a rename in it lasts.
+bool FlushFolder(const char* folder);
+// Calls visit with each name in the folder but "." and "..".
+bool ListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context);
+// This process's number, which tells its temporary names from others'.
+long CurrentProcessId();
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+// The real back end's part of the files service: the disk decides alone.
+#include "platform/files.h"
+
+namespace platform {
+
+bool FileStepFails(FileStep /*step*/, const char* /*path*/) { return false; }
+
+}  // namespace platform
