@@ -15,7 +15,6 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils python3 openbox weston
   clang
   dpkg-dev appstream desktop-file-utils lintian
-  openbox
 )
 
 missing=()
