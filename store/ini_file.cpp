@@ -374,7 +374,8 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
     }
     size_t insertAt = kNowhere;
     bool inSection = false;
-    for (size_t pos = 0; pos < text.size;) {
+    const size_t mark = ByteOrderMarkLength(text);
+    for (size_t pos = mark; pos < text.size;) {
         const Line line = ReadLine(text, pos);
         if (line.kind == LineKind::Header) {
             inSection = Equals(line.name, section);
@@ -419,7 +420,7 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
         if (!anyMissing) {
             return;
         }
-        if (!result.empty() && result.back() != '\n') {
+        if (result.size() > mark && result.back() != '\n') {
             result += '\n';
         }
         for (int32_t i = 0; i < count; ++i) {
@@ -430,7 +431,9 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
     };
 
     result.reserve(text.size + 64 * static_cast<size_t>(count) + strlen(section) + 4);
-    for (size_t pos = 0; pos < text.size;) {
+    // A byte-order mark stays in front, and is no part of the first line.
+    result.append(text.bytes, mark);
+    for (size_t pos = mark; pos < text.size;) {
         if (pos == insertAt) {
             appendMissing();
         }
@@ -452,7 +455,7 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
         appendMissing();
     } else if (insertAt == kNowhere) {
         if (anyMissing) {
-            if (!result.empty() && result.back() != '\n') {
+            if (result.size() > mark && result.back() != '\n') {
                 result += '\n';
             }
             AppendSection(result, section, "");

@@ -307,6 +307,9 @@ TEST(IniUpdateKeysTest, SetsTheChangedKeyAddsMissingOnesAndKeepsEverythingElse)
         {"an empty value is filled in", "[S]\nSE = 1\nBGM =\nZOOM = 4\n", "[S]\nSE = 50\nBGM = 70\nZOOM = 4\n"},
         {"other letter case is another key", "[S]\nse = 1\nBGM = 3\nZOOM = 4\n",
          "[S]\nse = 1\nBGM = 3\nZOOM = 4\nSE = 50\n"},
+        {"a byte-order mark stays in front and its header is found", "\xEF\xBB\xBF[S]\r\nBGM = 3\r\n",
+         "\xEF\xBB\xBF[S]\r\nBGM = 3\r\nSE = 50\nZOOM = 0\n"},
+        {"a file of nothing but the mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF[S]\nSE = 50\nBGM = 70\nZOOM = 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

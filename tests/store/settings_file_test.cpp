@@ -243,7 +243,7 @@ TEST_F(SettingsFileTest, FileWithAByteOrderMarkReadsAndIsRewrittenWithItsMarkAnd
     EXPECT_EQ(GetSettingInt(*settings_, 0, "ZOOM"), 1);
 
     EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
-    EXPECT_EQ(File(), "\xEF\xBB\xBF[SETTING]\nSE = 50\nBGM = 40\nZOOM = 1\n\r\n[OTHER]\nX = y\n");
+    EXPECT_EQ(File(), "\xEF\xBB\xBF[SETTING]\r\nSE = 50\nBGM = 40\r\nZOOM = 1\r\n\r\n[OTHER]\r\nX = y\r\n");
     const auto reloaded = Reload();
     EXPECT_EQ(SectionNamesOf(*reloaded), (Names{"SETTING", "OTHER"}));
     EXPECT_EQ(EntriesOf(reloaded->sections[0]), (Names{"SE=50", "BGM=40", "ZOOM=1"}));
