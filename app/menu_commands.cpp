@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/window_host.h"
+#include "platform/program_info.h"
 #include "sound/sound_table.h"
 #include "store/settings_file.h"
 
@@ -89,12 +90,12 @@ bool OnCommand(platform::WindowHandle window, uint32_t, uintptr_t wParam, intptr
   }
   if (id == kCommandVersion) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s, Version %s", "Flipwell", "1.01");
+    std::snprintf(text, sizeof text, "%s, Version %s", kProgramName, kProgramVersion);
     platform::ShowMessageBox(window, text, "バージョン情報", MB_OK);
     return true;
   }
   if (id == kCommandHomePage) {
-    platform::OpenWebAddress(kHomePageAddress);
+    platform::OpenWebAddress(kProgramHomePage);
     return true;
   }
   if (id == kCommandZoom) {

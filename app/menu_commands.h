@@ -24,9 +24,6 @@ inline constexpr int32_t kCommandHomePage = 202;
 inline constexpr int32_t kCommandZoom = 203;
 inline constexpr int32_t kPluginItemId = 204;
 
-// The program's home page, opened by the help menu.
-inline constexpr const char* kHomePageAddress = "https://flipwell.example.org/";
-
 // The menu built from resource 199, or null for any other number.
 const platform::MenuDesc* FindMenuResource(int32_t menuId);
 

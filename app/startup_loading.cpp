@@ -10,6 +10,7 @@
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
+#include "platform/program_info.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
 #include "store/data_path.h"
@@ -46,7 +47,7 @@ int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeS
 
 bool LoadRanking() {
   char path[kMaxPathChars];
-  std::snprintf(path, sizeof path, "data\\%s.sav", kShortName);
+  std::snprintf(path, sizeof path, "data\\%s.sav", kProgramShortName);
   RankingBoard& board = GetRankingBoard();
   if (!ReadRecordFile(board.entries, path)) {
     DebugPrint("セーブ読み込み失敗\n");
@@ -85,7 +86,7 @@ bool LoadStartUpData(GameFlow& flow) {
   platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
   SettingsFile& settings = GetSettingsFile();
   char settingsPath[kMaxPathChars];
-  std::snprintf(settingsPath, sizeof settingsPath, "data\\%s.ini", kShortName);
+  std::snprintf(settingsPath, sizeof settingsPath, "data\\%s.ini", kProgramShortName);
   if (!LoadSettings(settings, settingsPath)) return false;
 
   SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, GetSettingInt(settings, 80, "SE")));
@@ -98,6 +99,7 @@ bool LoadStartUpData(GameFlow& flow) {
   if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, MF_CHECKED);
 
   if (!LoadRanking()) return false;
+  flow.window = GetWindowHost().window;
   flow.state = GameState::EnterTitle;
   return true;
 }

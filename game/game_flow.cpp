@@ -1,6 +1,5 @@
 #include "game/game_flow.h"
 
-#include "app/window_host.h"
 #include "game/card_table.h"
 #include "game/deck.h"
 #include "game/ranking_board.h"
@@ -184,7 +183,7 @@ bool OnButtonAction(ButtonId id) {
     case ButtonId::Quit:
       // Modal: no frame runs while the box is open, so Cancel resumes the
       // game exactly where it stood.
-      if (platform::ShowMessageBox(GetWindowHost().window, kQuitText, kQuitCaption,
+      if (platform::ShowMessageBox(flow.window, kQuitText, kQuitCaption,
                                    MB_OKCANCEL) == IDOK) {
         flow.state = GameState::EnterTitle;
       }

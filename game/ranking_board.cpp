@@ -4,6 +4,7 @@
 
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
+#include "platform/program_info.h"
 #include "store/record_file.h"
 
 static_assert(kRankingSize == kRecordEntryCount, "the record file holds the board's entries");

@@ -8,7 +8,6 @@ inline constexpr int32_t kRankingTexture = 3;
 inline constexpr int32_t kBlinkPeriod = 16;
 // Relative name of the record file, formatted with the program's short name.
 inline constexpr const char* kRecordPathFormat = "data\\%s.sav";
-inline constexpr const char* kProgramShortName = "flipwell";
 
 struct RankingBoard {
   int32_t entries[kRankingSize] = {};  // ascending turn counts; 0 marks an empty place

@@ -201,7 +201,7 @@ void AppFixture::CreateWindowAndDevices() {
   GraphicsDevice& graphics = GetGraphicsDevice();
   graphics.direct3d = platform::OpenGraphicsSystem();
   ASSERT_TRUE(CreateGraphicsDevice(graphics, GetWindowHost().window));
-  ASSERT_TRUE(OpenSoundDevice(GetSoundTable()));
+  ASSERT_TRUE(OpenSoundDevice(GetSoundTable(), GetWindowHost().window));
 }
 
 bool AppFixture::StartUp() {

@@ -83,7 +83,7 @@ void GameFixture::SetUp() {
     fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave),
                                     wave.resourceId}] = apptest::MakeWave(wave.sampleBytes);
   }
-  ASSERT_TRUE(OpenSoundDevice(sounds));
+  ASSERT_TRUE(OpenSoundDevice(sounds, nullptr));
   ASSERT_TRUE(LoadSoundSlot(sounds, 0, 300, false));
   ASSERT_TRUE(LoadSoundSlot(sounds, 1, 301, false));
   ASSERT_TRUE(LoadSoundSlot(sounds, 2, 303, false));
