@@ -7,6 +7,7 @@
 #include "app/marquee_plugin.h"
 #include "app/menu_commands.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
@@ -24,13 +25,18 @@ struct SoundRow {
   uint16_t resource;
   bool music;
 };
-constexpr SoundRow kSounds[] = {{0, 300, false}, {1, 301, false}, {2, 303, false}, {3, 304, true}};
+constexpr SoundRow kSounds[] = {{kCardSound, 300, false},
+                                {kPairSound, 301, false},
+                                {kResultSound, 303, false},
+                                {kMusicSound, 304, true}};
 
 struct TextureRow {
   int32_t slot;
   int32_t resource;
 };
-constexpr TextureRow kTextures[] = {{0, 400}, {1, 401}, {2, 402}, {3, 403}, {4, 404}};
+constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},   {kDigitTexture, 401},
+                                    {kButtonSheetTexture, 402}, {kRankingTexture, 403},
+                                    {kTurnLabelTexture, 404}};
 
 // Clamps above 100 and rounds up to the first step at or above the value,
 // marking that step in the menu.
