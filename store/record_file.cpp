@@ -1,5 +1,6 @@
 #include "store/record_file.h"
 
+#include "platform/little_endian.h"
 #include "store/data_path.h"
 #include "store/file_replace.h"
 
@@ -17,12 +18,6 @@ void StoreLe32(unsigned char* bytes, uint32_t value)
     bytes[1] = static_cast<unsigned char>(value >> 8);
     bytes[2] = static_cast<unsigned char>(value >> 16);
     bytes[3] = static_cast<unsigned char>(value >> 24);
-}
-
-uint32_t LoadLe32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 // Opens an existing regular file and takes an exclusive lock on it, so that
@@ -116,9 +111,9 @@ bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativeP
     }
 
     for (int i = 0; i < kRecordEntryCount; ++i) {
-        entries[i] = static_cast<int32_t>(LoadLe32(bytes + 4 + 4 * i));
+        entries[i] = static_cast<int32_t>(platform::ReadLittleEndian32(bytes + 4 + 4 * i));
     }
-    return RecordChecksum(entries) == LoadLe32(bytes);
+    return RecordChecksum(entries) == platform::ReadLittleEndian32(bytes);
 }
 
 bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* relativePath)

@@ -9,8 +9,6 @@
 // compile into the core unseen.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +17,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -199,9 +199,8 @@ TEST(IncludeRulesTest, TheSourceTreeKeepsTheLayerRule) {
 class PlantedIncludeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "flipwell-layers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-layers"));
+    root_ = scratch_.Path();
     for (const char* header : {"app/app_state.h", "app/input_state.h", "app/debug_print.h",
                                "app/window_host.h", "game/card_table.h", "gfx/sprite_queue.h",
                                "sound/sound_table.h", "store/record_file.h", "platform/window.h",
@@ -211,14 +210,12 @@ class PlantedIncludeTest : public ::testing::Test {
       Write(header, "#pragma once\n");
     }
   }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { scratch_.Leave(); }
   void Write(const std::string& file, const std::string& text) const {
     fs::create_directories((root_ / file).parent_path());
     std::ofstream(root_ / file) << text;
   }
+  testsupport::ScratchFolder scratch_;
   fs::path root_;
 };
 
