@@ -6,41 +6,52 @@
 
 #include "app/app_state.h"
 #include "app/window_host.h"
+#include "platform/program_info.h"
 #include "sound/sound_table.h"
 #include "store/settings_file.h"
 
-const VolumeStep SeVolumeSteps[kVolumeStepCount] = {
-    {210, 0},  {211, 10}, {212, 20}, {213, 30}, {214, 40},  {215, 50},
-    {216, 60}, {217, 70}, {218, 80}, {219, 90}, {220, 100},
-};
-
-const VolumeStep BgmVolumeSteps[kVolumeStepCount] = {
-    {230, 0},  {231, 10}, {232, 20}, {233, 30}, {234, 40},  {235, 50},
-    {236, 60}, {237, 70}, {238, 80}, {239, 90}, {240, 100},
-};
-
 namespace {
 
+// A volume menu: the eleven steps and the items that choose them, numbered
+// from the menu's first command, so each id is written once.
+struct VolumeMenu {
+  VolumeStep steps[kVolumeStepCount];
+  platform::MenuItemDesc items[kVolumeStepCount];
+};
+
+constexpr VolumeMenu MakeVolumeMenu(int32_t firstCommand) {
+  constexpr const char* kLabels[kVolumeStepCount] = {"0",  "10", "20", "30", "40", "50",
+                                                     "60", "70", "80", "90", "100"};
+  VolumeMenu menu{};
+  for (int32_t i = 0; i < kVolumeStepCount; ++i) {
+    menu.steps[i] = {firstCommand + i, static_cast<uint8_t>(10 * i)};
+    menu.items[i] = {kLabels[i], firstCommand + i};
+  }
+  return menu;
+}
+
+constexpr VolumeMenu kSeMenu = MakeVolumeMenu(kCommandSeVolume);
+constexpr VolumeMenu kBgmMenu = MakeVolumeMenu(kCommandBgmVolume);
+
 const platform::MenuItemDesc kViewItems[] = {{"最大化(&M)", kCommandZoom}};
-const platform::MenuItemDesc kSeItems[] = {
-    {"0", 210},  {"10", 211}, {"20", 212}, {"30", 213}, {"40", 214},  {"50", 215},
-    {"60", 216}, {"70", 217}, {"80", 218}, {"90", 219}, {"100", 220},
-};
-const platform::MenuItemDesc kBgmItems[] = {
-    {"0", 230},  {"10", 231}, {"20", 232}, {"30", 233}, {"40", 234},  {"50", 235},
-    {"60", 236}, {"70", 237}, {"80", 238}, {"90", 239}, {"100", 240},
-};
 const platform::MenuItemDesc kHelpItems[] = {
     {"バージョン情報(&A)...", kCommandVersion},
     {"ホームページ", kCommandHomePage},
 };
 const platform::MenuDropDownDesc kDropDowns[] = {
     {"表示(&W)", kViewItems, 1},
-    {"SE音量(&S)", kSeItems, 11},
-    {"BGM音量(&B)", kBgmItems, 11},
+    {"SE音量(&S)", kSeMenu.items, kVolumeStepCount},
+    {"BGM音量(&B)", kBgmMenu.items, kVolumeStepCount},
     {"ヘルプ(&H)", kHelpItems, 2},
 };
 const platform::MenuDesc kMainMenu = {kDropDowns, 4};
+
+}  // namespace
+
+const VolumeStep (&SeVolumeSteps)[kVolumeStepCount] = kSeMenu.steps;
+const VolumeStep (&BgmVolumeSteps)[kVolumeStepCount] = kBgmMenu.steps;
+
+namespace {
 
 // Applies one volume step to its class, stores it and keeps exactly one mark.
 void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
@@ -140,12 +151,12 @@ bool OnCommand(platform::WindowHandle window, uint32_t, uintptr_t wParam, intptr
   }
   if (id == kCommandVersion) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s, Version %s", "Flipwell", "1.01");
+    std::snprintf(text, sizeof text, "%s, Version %s", kProgramName, kProgramVersion);
     platform::ShowMessageBox(window, text, "バージョン情報", MB_OK);
     return true;
   }
   if (id == kCommandHomePage) {
-    platform::OpenWebAddress(kHomePageAddress);
+    platform::OpenWebAddress(kProgramHomePage);
     return true;
   }
   if (id == kCommandZoom) {

@@ -14,8 +14,8 @@ struct VolumeStep {
 };
 
 inline constexpr int32_t kVolumeStepCount = 11;
-extern const VolumeStep SeVolumeSteps[kVolumeStepCount];
-extern const VolumeStep BgmVolumeSteps[kVolumeStepCount];
+extern const VolumeStep (&SeVolumeSteps)[kVolumeStepCount];
+extern const VolumeStep (&BgmVolumeSteps)[kVolumeStepCount];
 
 inline constexpr int32_t kMainMenuId = 199;
 inline constexpr int32_t kCommandQuit = 200;
@@ -23,9 +23,9 @@ inline constexpr int32_t kCommandVersion = 201;
 inline constexpr int32_t kCommandHomePage = 202;
 inline constexpr int32_t kCommandZoom = 203;
 inline constexpr int32_t kPluginItemId = 204;
-
-// The program's home page, opened by the help menu.
-inline constexpr const char* kHomePageAddress = "https://flipwell.example.org/";
+// The first command of each volume menu; step n, at n * 10 percent, is this plus n.
+inline constexpr int32_t kCommandSeVolume = 210;
+inline constexpr int32_t kCommandBgmVolume = 230;
 
 // The menu built from resource 199, or null for any other number.
 const platform::MenuDesc* FindMenuResource(int32_t menuId);

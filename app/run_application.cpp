@@ -44,7 +44,7 @@ void Initialise(AppState& app, const WindowConfig& config) {
   graphics.direct3d = platform::OpenGraphicsSystem();
   if (graphics.direct3d == nullptr) throw RunError{kGraphicsError};
   if (!CreateGraphicsDevice(graphics, host.window)) throw RunError{kGraphicsError};
-  if (!OpenSoundDevice(GetSoundTable())) throw RunError{kSoundError};
+  if (!OpenSoundDevice(GetSoundTable(), host.window)) throw RunError{kSoundError};
   if ((platform::GetWindowStyle(host.window) & WS_MAXIMIZEBOX) != 0) {
     RegisterMessageHandler(WM_GETMINMAXINFO, OnGetMinMaxInfo);
   }

@@ -7,9 +7,11 @@
 #include "app/marquee_plugin.h"
 #include "app/menu_commands.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
+#include "platform/program_info.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
 #include "store/data_path.h"
@@ -24,13 +26,18 @@ struct SoundRow {
   uint16_t resource;
   bool music;
 };
-constexpr SoundRow kSounds[] = {{0, 300, false}, {1, 301, false}, {2, 303, false}, {3, 304, true}};
+constexpr SoundRow kSounds[] = {{kCardSound, 300, false},
+                                {kPairSound, 301, false},
+                                {kResultSound, 303, false},
+                                {kMusicSound, 304, true}};
 
 struct TextureRow {
   int32_t slot;
   int32_t resource;
 };
-constexpr TextureRow kTextures[] = {{0, 400}, {1, 401}, {2, 402}, {3, 403}, {4, 404}};
+constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},   {kDigitTexture, 401},
+                                    {kButtonSheetTexture, 402}, {kRankingTexture, 403},
+                                    {kTurnLabelTexture, 404}};
 
 // Clamps above 100 and rounds up to the first step at or above the value,
 // marking that step in the menu.
@@ -47,7 +54,7 @@ int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeS
 
 bool LoadRanking() {
   char path[kMaxPathChars];
-  std::snprintf(path, sizeof path, kRecordPathFormat, kShortName);
+  std::snprintf(path, sizeof path, kRecordPathFormat, kProgramShortName);
   RankingBoard& board = GetRankingBoard();
   const RecordRead read = ReadRecordFileStatus(board.entries, path);
   if (read != RecordRead::Read) {
@@ -75,7 +82,7 @@ bool LoadRanking() {
 void RemoveStaleTemporariesOf(const char* format) {
   char relative[kMaxPathChars];
   char path[kMaxPathChars];
-  std::snprintf(relative, sizeof relative, format, kShortName);
+  std::snprintf(relative, sizeof relative, format, kProgramShortName);
   if (ResolveDataPath(relative, path)) RemoveStaleTemporaries(path);
 }
 
@@ -97,7 +104,7 @@ bool LoadStartUpData(GameFlow& flow) {
   platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
   SettingsFile& settings = GetSettingsFile();
   char settingsPath[kMaxPathChars];
-  std::snprintf(settingsPath, sizeof settingsPath, kSettingsPathFormat, kShortName);
+  std::snprintf(settingsPath, sizeof settingsPath, kSettingsPathFormat, kProgramShortName);
   if (!LoadSettings(settings, settingsPath)) return false;
   RemoveStaleTemporariesOf(kSettingsPathFormat);
   RemoveStaleTemporariesOf(kRecordPathFormat);
@@ -112,6 +119,7 @@ bool LoadStartUpData(GameFlow& flow) {
   if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, MF_CHECKED);
 
   if (!LoadRanking()) return false;
+  flow.window = GetWindowHost().window;
   flow.state = GameState::EnterTitle;
   return true;
 }

@@ -4,6 +4,4 @@
 
 struct GameFlow;
 
-inline constexpr const char* kShortName = "flipwell";
-
 bool LoadStartUpData(GameFlow& flow);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_folder.h"
+#include "platform/little_endian.h"
 #include "store/record_file.h"
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 constexpr const char* kRelativePath = "data\\flipwell.sav";
 constexpr const char* kFilePath = "data/flipwell.sav";
 constexpr int32_t kUntouched = 0x5A5A5A5A;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -45,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int32_t stored[kRecordEntryCount];
   for (int i = 0; i < kRecordEntryCount; ++i) {
-    stored[i] = static_cast<int32_t>(ReadU32(data + 4 + 4 * i));
+    stored[i] = static_cast<int32_t>(platform::ReadLittleEndian32(data + 4 + 4 * i));
     FUZZ_CHECK(entries[i] == stored[i]);
   }
-  FUZZ_CHECK(read == (RecordChecksum(stored) == ReadU32(data)));
+  FUZZ_CHECK(read == (RecordChecksum(stored) == platform::ReadLittleEndian32(data)));
   if (!read) return 0;
 
   FUZZ_CHECK(WriteRecordFile(entries, kRelativePath));

@@ -133,6 +133,8 @@ void CheckReaders(IniText text, const Contents& whole) {
     }
   }
   for (size_t s = 0; s < whole.sections.names.size(); ++s) {
+    // A cut list may end in part of a name, which heads no section.
+    if (whole.sections.cut && s + 1 == whole.sections.names.size()) break;
     const std::string& section = whole.sections.names[s];
     // The section read from its first header reads as in the whole text.
     const size_t start = FindIniSection(text, section.c_str());

@@ -7,14 +7,10 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/little_endian.h"
 #include "sound/wave.h"
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool IsTag(const uint8_t* p, const char* tag) {
   return p[0] == static_cast<uint8_t>(tag[0]) && p[1] == static_cast<uint8_t>(tag[1]) &&
@@ -30,7 +26,7 @@ void CheckChunk(const uint8_t* image, size_t payloadEnd, const uint8_t* body, ui
   const size_t offset = static_cast<size_t>(body - image);
   FUZZ_CHECK(offset <= payloadEnd && bytes <= payloadEnd - offset);
   FUZZ_CHECK(IsTag(body - 8, tag));
-  FUZZ_CHECK(ReadU32(body - 4) == bytes);
+  FUZZ_CHECK(platform::ReadLittleEndian32(body - 4) == bytes);
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(size >= 12);
   FUZZ_CHECK(IsTag(data, "RIFF") && IsTag(data + 8, "WAVE"));
-  uint64_t payloadEnd = 8 + static_cast<uint64_t>(ReadU32(data + 4));
+  uint64_t payloadEnd = 8 + static_cast<uint64_t>(platform::ReadLittleEndian32(data + 4));
   if (payloadEnd > size) payloadEnd = size;
   CheckChunk(data, static_cast<size_t>(payloadEnd), found.format, found.formatBytes, "fmt ");
   FUZZ_CHECK(found.formatBytes >= kWaveFormatMinBytes);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/asset_slots.h"
+
 enum class ButtonId : int32_t {
   Start = 0,
   Quit = 1,
@@ -21,7 +23,6 @@ inline constexpr int32_t kMaxButtons = 32;
 inline constexpr int32_t kButtonTop = 416;
 inline constexpr int32_t kButtonWidth = 128;
 inline constexpr int32_t kButtonHeight = 32;
-inline constexpr int32_t kButtonSheetTexture = 2;
 // Frames from the click until the action runs.
 inline constexpr int32_t kPressFrames = 6;
 inline constexpr uint32_t kButtonColour = 0xFFFFFFFF;

@@ -34,8 +34,8 @@ void DrawCard(const TableCard& card) {
   }
   // The picture stays centred on x while a flip squeezes it; the left edge is
   // worked out in single precision like every other screen position.
-  const float left = static_cast<float>(card.x) - card.widthScale * 50.0f * 0.5f;
-  const float top = static_cast<float>(card.y - 37);
+  const float left = static_cast<float>(card.x) - card.widthScale * static_cast<float>(kCardWidth) * 0.5f;
+  const float top = static_cast<float>(card.y - kCardHalfHeight);
   DrawShadowedSprite(0, kCardSheetTexture, left, top, kCardColour, card.widthScale, 1.0f, 0.0f,
                      srcX, srcY, kCardWidth, kCardHeight);
 }
@@ -44,12 +44,12 @@ void DrawCard(const TableCard& card) {
 bool StepFlip(CardTable& table, FlipEntry& flip) {
   TableCard& card = table.cards[flip.cardIndex];
   const int32_t f = flip.frame;
-  if (f < 6) {
+  if (f < kFlipHalf) {
     card.faceDown = flip.wasFaceDown;
-    card.widthScale = 1.0f - static_cast<float>(f) / 6.0f;
+    card.widthScale = 1.0f - static_cast<float>(f) / static_cast<float>(kFlipHalf);
   } else {
     card.faceDown = !flip.wasFaceDown;
-    card.widthScale = static_cast<float>(f - 6) / 6.0f;
+    card.widthScale = static_cast<float>(f - kFlipHalf) / static_cast<float>(kFlipHalf);
   }
   ++flip.frame;
   if (flip.frame < kFlipSteps) return false;
@@ -113,8 +113,8 @@ int32_t PickCard() {
   for (int32_t i = 0; i < table.cardCount; ++i) {
     const TableCard& card = table.cards[i];
     if (!card.faceDown) continue;
-    if (lx < card.x - 25 || lx >= card.x + 25) continue;
-    if (ly < card.y - 37 || ly >= card.y + 38) continue;
+    if (lx < card.x - kCardHalfWidth || lx >= card.x + kCardHalfWidth) continue;
+    if (ly < card.y - kCardHalfHeight || ly >= card.y - kCardHalfHeight + kCardHeight) continue;
     QueueFlip(i);
     return i;
   }

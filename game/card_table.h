@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/asset_slots.h"
+
 // One card lying on the table.
 struct TableCard {
   bool faceDown = true;     // shows its back; a card is laid face down
@@ -23,12 +25,17 @@ struct FlipEntry {
 inline constexpr int32_t kMaxTableCards = 52;
 inline constexpr int32_t kMaxFlips = 2;
 inline constexpr int32_t kFlipSteps = 12;
+// Steps that squeeze the old side away; the rest open the new side.
+inline constexpr int32_t kFlipHalf = kFlipSteps / 2;
 
-// The card sheet (texture slot 0): faces of 50 x 75 pixels, one row per suit,
-// and the back that every face-down card shows.
-inline constexpr int32_t kCardSheetTexture = 0;
+// The card sheet (kCardSheetTexture): faces of 50 x 75 pixels, one row per
+// suit, and the back that every face-down card shows.
 inline constexpr int32_t kCardWidth = 50;
 inline constexpr int32_t kCardHeight = 75;
+// A card lies kCardHalfWidth either side of its x and from kCardHalfHeight
+// above its y to the rest of its height (one pixel more) below.
+inline constexpr int32_t kCardHalfWidth = kCardWidth / 2;
+inline constexpr int32_t kCardHalfHeight = kCardHeight / 2;
 inline constexpr int32_t kCardBackX = 0;
 inline constexpr int32_t kCardBackY = 375;
 inline constexpr uint32_t kCardColour = 0xFFFFFFFF;

@@ -63,7 +63,7 @@ bool AnimateDeal() {
 
   // The flying card is shown at t = 0, 1/3 and 2/3 of the way, all in single
   // precision, so it never shows in its own cell.
-  const float t = static_cast<float>(deck.dealFrame) / 3.0f;
+  const float t = static_cast<float>(deck.dealFrame) / static_cast<float>(kDealFramesPerCard);
   const float oneMinusT = 1.0f - t;
   const float towardsX = static_cast<float>(targetX) * t;
   const float fromX = static_cast<float>(kDeckPointX) * oneMinusT;
@@ -71,14 +71,14 @@ bool AnimateDeal() {
   const float fromY = static_cast<float>(kDeckPointY) * oneMinusT;
   const int32_t px = static_cast<int32_t>(towardsX + fromX);
   const int32_t py = static_cast<int32_t>(towardsY + fromY);
-  DrawCardBack(static_cast<float>(px - 25), static_cast<float>(py - 37));
+  DrawCardBack(static_cast<float>(px - kCardHalfWidth), static_cast<float>(py - kCardHalfHeight));
 
   ++deck.dealFrame;
   if (deck.dealFrame < kDealFramesPerCard) return true;
   deck.dealFrame = 0;
 
   // The sound goes with every second card: the first, the third, ... the 51st.
-  if (deck.count % 2 == 0) PlaySoundSlot(0);
+  if (deck.count % 2 == 0) PlaySoundSlot(kCardSound);
 
   DeckCard card;
   if (!DrawRandomCard(card)) return false;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/card_table.h"
+
 struct DeckCard {
   int32_t suit = 0;  // 0 hearts, 1 spades, 2 diamonds, 3 clubs
   uint8_t rank = 0;  // 1 ace to 13 king
@@ -18,8 +20,8 @@ inline constexpr int32_t kGridStepY = 78;
 // The pile, where every flying card starts, and the top-left corner it is drawn at.
 inline constexpr int32_t kDeckPointX = 320;
 inline constexpr int32_t kDeckPointY = 430;
-inline constexpr int32_t kPileLeft = 295;
-inline constexpr int32_t kPileTop = 393;
+inline constexpr int32_t kPileLeft = kDeckPointX - kCardHalfWidth;
+inline constexpr int32_t kPileTop = kDeckPointY - kCardHalfHeight;
 // Frames each card is shown flying before it lands.
 inline constexpr int32_t kDealFramesPerCard = 3;
 

@@ -1,6 +1,6 @@
 #include "game/game_flow.h"
 
-#include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/card_table.h"
 #include "game/deck.h"
 #include "game/ranking_board.h"
@@ -10,12 +10,6 @@
 
 namespace {
 
-// Sound slots loaded at start-up.
-constexpr int32_t kCardSound = 0;
-constexpr int32_t kPairSound = 1;
-constexpr int32_t kResultSound = 2;
-constexpr int32_t kMusic = 3;
-
 constexpr int32_t kStartButtonX = 256;
 constexpr int32_t kQuitButtonX = 32;
 constexpr int32_t kFinishButtonX = 256;
@@ -23,6 +17,9 @@ constexpr int32_t kStartSheetY = 0;
 constexpr int32_t kQuitSheetY = 32;
 constexpr int32_t kFinishSheetY = 64;
 
+// The counter on the result screen; its left edge for a one-, two- and
+// three-digit number keeps digits and label together centred.
+constexpr int32_t kResultCounterX[3] = {180, 196, 212};
 constexpr int32_t kResultCounterY = 224;
 
 constexpr const char* kQuitCaption = "中断";
@@ -42,7 +39,7 @@ void EnterTitle(GameFlow& flow) {
   // newest and its blink phase stay, so the last game's entry blinks again.
   GetRankingBoard().visible = true;
   // Asking again while the music plays leaves it playing.
-  PlaySoundSlot(kMusic);
+  PlaySoundSlot(kMusicSound);
   AddButton(ButtonId::Start, kStartButtonX, kStartSheetY);
   flow.state = GameState::Title;
 }
@@ -85,10 +82,9 @@ void Judge(GameFlow& flow) {
 
 void ShowResult(GameFlow& flow) {
   TurnCounter& counter = GetTurnCounter();
-  // Digits and label together stay centred whatever the number's width.
   const int32_t digits = DigitCount(static_cast<uint32_t>(counter.count));
   counter.y = kResultCounterY;
-  counter.x = digits >= 3 ? 212 : digits == 2 ? 196 : 180;
+  counter.x = kResultCounterX[digits >= 3 ? 2 : digits == 2 ? 1 : 0];
   PlaySoundSlot(kResultSound);
   ClearButtons();
   AddButton(ButtonId::Finish, kFinishButtonX, kFinishSheetY);
@@ -184,7 +180,7 @@ bool OnButtonAction(ButtonId id) {
     case ButtonId::Quit:
       // Modal: no frame runs while the box is open, so Cancel resumes the
       // game exactly where it stood.
-      if (platform::ShowMessageBox(GetWindowHost().window, kQuitText, kQuitCaption,
+      if (platform::ShowMessageBox(flow.window, kQuitText, kQuitCaption,
                                    MB_OKCANCEL) == IDOK) {
         flow.state = GameState::EnterTitle;
       }

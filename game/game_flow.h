@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/button_list.h"
+#include "platform/types.h"
 
 enum class GameState : int32_t {
   EnterTitle = 0,   // set up the title screen; one frame
@@ -27,6 +28,7 @@ inline constexpr int32_t kResultDelayFrames = 64;
 struct GameFlow {
   GameState state = GameState::EnterTitle;  // set by start-up, the tick and the buttons
   int32_t frameCounter = 0;                 // frames counted by Judge and ResultDelay
+  platform::WindowHandle window = nullptr;  // owner of the quit box; the shell's main window
 };
 
 // Created on the first call.

@@ -5,6 +5,7 @@
 
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
+#include "platform/program_info.h"
 #include "store/record_file.h"
 
 static_assert(kRankingSize == kRecordEntryCount, "the record file holds the board's entries");
@@ -23,20 +24,22 @@ bool DrawRankingBoard() {
     if (board.blinkCounter >= kBlinkPeriod) board.blinkCounter = 0;
   }
 
-  DrawShadowedSprite(0, kRankingTexture, 64.0f, 16.0f, kLabelColour, 1.0f, 1.0f, 0.0f, 0, 32,
-                     512, 32);
+  DrawShadowedSprite(0, kRankingTexture, static_cast<float>(kHeadingX),
+                     static_cast<float>(kHeadingY), kLabelColour, 1.0f, 1.0f, 0.0f, 0, kHeadingCellY,
+                     kRankingCellWidth, kRankingCellHeight);
   for (int32_t i = 0; i < kRankingSize; ++i) {
-    const int32_t top = 64 + 48 * i;
+    const int32_t top = kFirstRowTop + kRowStep * i;
     if (i == board.newest && board.blinkCounter < kBlinkPeriod / 2) continue;
-    DrawShadowedSprite(0, kRankingTexture, 32.0f, static_cast<float>(top), kLabelColour, 1.0f,
-                       1.0f, 0.0f, 0, 0, 512, 32);
-    DrawShadowedSprite(0, kDigitTexture, 96.0f, static_cast<float>(top), kLabelColour, 1.0f, 1.0f,
-                       0.0f, kDigitSize * (i + 1), 0, kDigitSize, kDigitSize);
+    DrawShadowedSprite(0, kRankingTexture, static_cast<float>(kRowLabelX), static_cast<float>(top),
+                       kLabelColour, 1.0f, 1.0f, 0.0f, 0, 0, kRankingCellWidth, kRankingCellHeight);
+    DrawShadowedSprite(0, kDigitTexture, static_cast<float>(kPlaceDigitX), static_cast<float>(top),
+                       kLabelColour, 1.0f, 1.0f, 0.0f, kDigitSize * (i + 1), 0, kDigitSize,
+                       kDigitSize);
     if (i < board.used) {
       // Entries are shown as unsigned numbers, as the file layer hands them over.
-      WriteNumber(static_cast<uint32_t>(board.entries[i]), 200, top);
+      WriteNumber(static_cast<uint32_t>(board.entries[i]), kEntryUnitsX, top);
     } else {
-      for (int32_t dashX = 136; dashX <= 200; dashX += kDigitSize) {
+      for (int32_t dashX = kFirstDashX; dashX <= kEntryUnitsX; dashX += kDigitSize) {
         DrawShadowedSprite(0, kDigitTexture, static_cast<float>(dashX), static_cast<float>(top),
                            kNumberColour, 1.0f, 1.0f, 0.0f, kDashCellX, 0, kDigitSize,
                            kDigitSize);

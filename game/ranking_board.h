@@ -3,11 +3,25 @@
 #pragma once
 #include <cstdint>
 
+#include "game/asset_slots.h"
+
 inline constexpr int32_t kRankingSize = 5;
-inline constexpr int32_t kRankingTexture = 3;
 inline constexpr int32_t kBlinkPeriod = 16;
-// The short name the record file's name is formatted with.
-inline constexpr const char* kProgramShortName = "flipwell";
+// Where the board lies: the heading, then one row per place, each with its
+// label, the place's digit and the entry (units digit's cell at kEntryUnitsX)
+// or three dashes from kFirstDashX.
+inline constexpr int32_t kHeadingX = 64;
+inline constexpr int32_t kHeadingY = 16;
+inline constexpr int32_t kFirstRowTop = 64;
+inline constexpr int32_t kRowStep = 48;
+inline constexpr int32_t kRowLabelX = 32;
+inline constexpr int32_t kPlaceDigitX = 96;
+inline constexpr int32_t kEntryUnitsX = 200;
+inline constexpr int32_t kFirstDashX = 136;
+// The ranking sheet: the row label's cell at the top, the heading's below it.
+inline constexpr int32_t kRankingCellWidth = 512;
+inline constexpr int32_t kRankingCellHeight = 32;
+inline constexpr int32_t kHeadingCellY = 32;
 
 struct RankingBoard {
   int32_t entries[kRankingSize] = {};  // ascending turn counts; 0 marks an empty place

@@ -25,9 +25,9 @@ void WriteNumber(uint32_t value, int32_t unitsX, int32_t top) {
 bool DrawTurnCounter() {
   const TurnCounter& counter = GetTurnCounter();
   if (!counter.visible) return true;
-  WriteNumber(static_cast<uint32_t>(counter.count), counter.x + 64, counter.y);
-  DrawShadowedSprite(0, kTurnLabelTexture, static_cast<float>(counter.x + 96),
-                     static_cast<float>(counter.y), kLabelColour, 1.0f, 1.0f, 0.0f, 0, 0, 128,
-                     32);
+  WriteNumber(static_cast<uint32_t>(counter.count), counter.x + kCounterUnitsOffset, counter.y);
+  DrawShadowedSprite(0, kTurnLabelTexture, static_cast<float>(counter.x + kTurnLabelOffset),
+                     static_cast<float>(counter.y), kLabelColour, 1.0f, 1.0f, 0.0f, 0, 0,
+                     kTurnLabelWidth, kTurnLabelHeight);
   return true;
 }

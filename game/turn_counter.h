@@ -4,13 +4,19 @@
 #pragma once
 #include <cstdint>
 
+#include "game/asset_slots.h"
+
 inline constexpr int32_t kMaxTurns = 999;
 inline constexpr int32_t kCounterPlayX = 384;
 inline constexpr int32_t kCounterPlayY = 384;
-inline constexpr int32_t kDigitTexture = 1;
 inline constexpr int32_t kDigitSize = 32;
 inline constexpr int32_t kDashCellX = 320;
-inline constexpr int32_t kTurnLabelTexture = 4;
+// The counter's field from its left edge: the units digit's cell, then the
+// label, of kTurnLabelWidth x kTurnLabelHeight.
+inline constexpr int32_t kCounterUnitsOffset = 64;
+inline constexpr int32_t kTurnLabelOffset = 96;
+inline constexpr int32_t kTurnLabelWidth = 128;
+inline constexpr int32_t kTurnLabelHeight = 32;
 inline constexpr uint32_t kNumberColour = 0xFFDDDDDD;
 inline constexpr uint32_t kLabelColour = 0xFFFFC80E;
 

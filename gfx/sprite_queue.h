@@ -18,7 +18,7 @@ struct SpriteCommand {
   float rotation;       // degrees, clockwise on the y-down screen
 };
 
-inline constexpr int32_t kMaxSpriteCommands = 8192;
+inline constexpr int32_t kMaxSpriteCommands = platform::kMaxSpritesPerFrame;
 
 struct SpriteQueue {
   platform::SpriteBatchHandle sprite = nullptr;  // the batch, owned by the queue

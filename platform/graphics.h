@@ -46,6 +46,10 @@ TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* b
 bool GetTextureSize(TextureHandle texture, int32_t* width, int32_t* height);
 void ReleaseTexture(TextureHandle texture);
 
+// The most sprites one frame draws: the sprite queue holds this many, and a
+// back end that records a frame to compare it with the next sizes its record so.
+inline constexpr int32_t kMaxSpritesPerFrame = 8192;
+
 SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device);
 void ReleaseSpriteBatch(SpriteBatchHandle batch);
 void BeginSpriteBatch(SpriteBatchHandle batch);

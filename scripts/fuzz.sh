@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each of them for a bounded
 # time, all three at once: scripts/fuzz.sh [seconds-per-target], 600 unless
-# given. Each starts from its seed corpus in tests/data/fuzz/ and keeps what
-# it learns in its own corpus in the build folder. An input that crashes a
-# target is written to the crash folder named below, and the script fails.
+# given. Each starts from test fixtures in tests/data/ (see seeds_of), which
+# reach both its accepting and its refusing paths; it only reads them, and
+# keeps what it learns in its own corpus in the build folder. An input that
+# crashes a target is written to the crash folder named below, and the script
+# fails; such an input belongs in the fixture folder of its kind, with a test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -11,8 +13,20 @@ seconds="${1:-600}"
 build_dir="${FLIPWELL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 crash_dir="$build_dir/fuzz-crashes"
 targets=(fuzz_wave fuzz_settings fuzz_record)
-seeds=(wave settings record)
 dicts=(wave.dict ini.dict "")
+
+# The seed files of a target, one a line: every wave image and record file,
+# and the settings files within the settings model's limits.
+seeds_of() {
+  local data="$root/tests/data"
+  case "$1" in
+    fuzz_wave) printf '%s\n' "$data"/waves/*.wav ;;
+    fuzz_settings)
+      printf '%s\n' "$data"/settings/{crlf,lower_case_key,odd_lines,section_name_255}.ini \
+        "$data"/settings/{thirty_two_keys,thirty_two_sections,value_254,values}.ini ;;
+    fuzz_record) printf '%s\n' "$data"/records/*.sav ;;
+  esac
+}
 
 # The set-up script installs clang with the other packages the project
 # needs; it is run only when they are missing, since it also builds build/.
@@ -32,8 +46,8 @@ for i in "${!targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$crash_dir/$target/")
   if [ -n "${dicts[$i]}" ]; then options+=(-dict="$root/fuzz/${dicts[$i]}"); fi
-  "$build_dir/fuzz/$target" "${options[@]}" \
-    "$build_dir/fuzz-corpus/$target" "$root/tests/data/fuzz/${seeds[$i]}" \
+  options+=(-seed_inputs="$(seeds_of "$target" | paste -sd,)")
+  "$build_dir/fuzz/$target" "${options[@]}" "$build_dir/fuzz-corpus/$target" \
     >"$build_dir/$target.log" 2>&1 &
   pids+=($!)
 done

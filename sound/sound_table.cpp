@@ -1,6 +1,5 @@
 #include "sound/sound_table.h"
 
-#include "app/window_host.h"
 #include "platform/audio.h"
 #include "sound/snd_obj.h"
 
@@ -9,7 +8,7 @@ SoundTable& GetSoundTable() {
   return *table;
 }
 
-bool OpenSoundDevice(SoundTable& table) {
+bool OpenSoundDevice(SoundTable& table, platform::WindowHandle window) {
   if (table.device != nullptr) {
     // Already open: the sounds loaded so far are destroyed with the device
     // rather than merely marked free, which would leave their buffers
@@ -20,7 +19,7 @@ bool OpenSoundDevice(SoundTable& table) {
   // Without a device no slot can have been loaded, so marking them free
   // drops nothing.
   for (SoundSlot& slot : table.slots) slot = SoundSlot{};
-  table.device = platform::OpenSoundOutput(GetWindowHost().window);
+  table.device = platform::OpenSoundOutput(window);
   if (table.device == nullptr) {
     ReleaseSounds(table);
     return false;

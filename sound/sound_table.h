@@ -7,7 +7,9 @@ struct SndObj;
 
 namespace platform {
 struct SoundDeviceObject;
+struct WindowObject;
 using SoundDeviceHandle = SoundDeviceObject*;
+using WindowHandle = WindowObject*;
 }  // namespace platform
 
 struct SoundSlot {
@@ -26,7 +28,8 @@ struct SoundTable {
 };
 
 SoundTable& GetSoundTable();
-bool OpenSoundDevice(SoundTable& table);
+// Opens the device for the window whose sounds it plays (the main window).
+bool OpenSoundDevice(SoundTable& table, platform::WindowHandle window);
 bool ReleaseSounds(SoundTable& table);
 bool LoadSoundSlot(SoundTable& table, int32_t slot, uint16_t resourceId, bool isMusic);
 bool SetEffectVolume(SoundTable& table, int32_t percent);

@@ -1,18 +1,10 @@
 #include "sound/wave.h"
 
 #include "app/debug_print.h"
+#include "platform/little_endian.h"
 #include "platform/resources.h"
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t ReadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 // Byte by byte rather than memcmp: the compiler folds a 4-byte memcmp into
 // one load that AddressSanitizer does not check, and the bounds tests rely
@@ -29,14 +21,14 @@ bool WalkChunks(const uint8_t* image, size_t imageSize, WaveChunks* found) {
   // Offsets are 64-bit so that sizes near 4 GiB cannot wrap around. A RIFF
   // size larger than the image is clamped rather than trusted, so a truncated
   // file still parses as far as its bytes go and no read leaves the image.
-  uint64_t end = 8 + static_cast<uint64_t>(ReadU32(image + 4));
+  uint64_t end = 8 + static_cast<uint64_t>(platform::ReadLittleEndian32(image + 4));
   if (end > imageSize) end = imageSize;
   uint64_t pos = 12;
   if (pos >= end) return false;
   for (;;) {
     if (pos + 8 > end) return false;
     const uint8_t* header = image + pos;
-    uint32_t bodyBytes = ReadU32(header + 4);
+    uint32_t bodyBytes = platform::ReadLittleEndian32(header + 4);
     uint64_t bodyEnd = pos + 8 + bodyBytes;
     if (IsTag(header, "fmt ") && found->format == nullptr) {
       // A short format fails at once: a later "fmt " chunk is never looked for.
@@ -92,13 +84,13 @@ bool GetWaveResource(int32_t resourceId, WaveChunks* out) {
 platform::WaveFormat ReadWaveFormat(const uint8_t* body, uint32_t bytes) {
   platform::WaveFormat format;
   if (body == nullptr || bytes < kWaveFormatMinBytes) return format;
-  format.formatTag = ReadU16(body);
-  format.channels = ReadU16(body + 2);
-  format.samplesPerSecond = ReadU32(body + 4);
-  format.averageBytesPerSecond = ReadU32(body + 8);
-  format.blockAlign = ReadU16(body + 12);
+  format.formatTag = platform::ReadLittleEndian16(body);
+  format.channels = platform::ReadLittleEndian16(body + 2);
+  format.samplesPerSecond = platform::ReadLittleEndian32(body + 4);
+  format.averageBytesPerSecond = platform::ReadLittleEndian32(body + 8);
+  format.blockAlign = platform::ReadLittleEndian16(body + 12);
   if (bytes >= 16) {
-    format.bitsPerSample = ReadU16(body + 14);
+    format.bitsPerSample = platform::ReadLittleEndian16(body + 14);
   } else if (format.channels != 0) {
     format.bitsPerSample = static_cast<uint16_t>(format.blockAlign / format.channels * 8);
   }

@@ -1,5 +1,6 @@
 #include "store/record_file.h"
 
+#include "platform/little_endian.h"
 #include "store/data_path.h"
 #include "store/file_replace.h"
 
@@ -13,12 +14,6 @@ void StoreLe32(unsigned char* bytes, uint32_t value)
     bytes[1] = static_cast<unsigned char>(value >> 8);
     bytes[2] = static_cast<unsigned char>(value >> 16);
     bytes[3] = static_cast<unsigned char>(value >> 24);
-}
-
-uint32_t LoadLe32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void EncodeEntries(const int32_t (&entries)[kRecordEntryCount], unsigned char* bytes)
@@ -41,9 +36,9 @@ RecordRead ReadOpenRecord(platform::FileHandle file, int32_t (&entries)[kRecordE
         return RecordRead::Damaged;
     }
     for (int i = 0; i < kRecordEntryCount; ++i) {
-        entries[i] = static_cast<int32_t>(LoadLe32(bytes + 4 + 4 * i));
+        entries[i] = static_cast<int32_t>(platform::ReadLittleEndian32(bytes + 4 + 4 * i));
     }
-    return RecordChecksum(entries) == LoadLe32(bytes) ? RecordRead::Read : RecordRead::Damaged;
+    return RecordChecksum(entries) == platform::ReadLittleEndian32(bytes) ? RecordRead::Read : RecordRead::Damaged;
 }
 
 void EncodeRecord(const int32_t (&entries)[kRecordEntryCount], unsigned char (&bytes)[kRecordFileBytes])

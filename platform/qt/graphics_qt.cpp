@@ -30,7 +30,7 @@ struct SpriteOp {
 // batch records a frame and paints it when it is presented, so that a frame
 // identical to the one on screen costs neither painting nor presenting.
 struct FrameRecord {
-  static constexpr int kMaxOps = 8192;
+  static constexpr int kMaxOps = platform::kMaxSpritesPerFrame;
   bool cleared = false;
   uint32_t clear = 0;
   bool comparable = true;  // false once the frame holds what is not recorded (text)

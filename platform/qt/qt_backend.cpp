@@ -21,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/program_info.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
@@ -151,6 +152,7 @@ QApplication* EnsureApplication() {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
       return nullptr;
     }
+    std::snprintf(platform.programName, sizeof platform.programName, "%s", kProgramShortName);
     application = new QApplication(platform.argc, platform.argv);
     // Lets a desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.flipwell.Flipwell"));

@@ -159,9 +159,10 @@ struct QtWindow {
 };
 
 struct QtPlatform {
-  // QApplication keeps references to argc and argv for its whole life.
+  // QApplication keeps references to argc and argv for its whole life. The
+  // program's short name is copied in before it is made: argv is writable.
   int argc = 1;
-  char programName[9] = "flipwell";
+  char programName[32] = {};
   char* argv[2] = {programName, nullptr};
   QApplication* application = nullptr;
   QTranslator* translator = nullptr;

@@ -1,9 +1,5 @@
 #include "tests/app/app_test_fixture.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,26 +163,15 @@ void ResetProgram() {
 }
 
 void AppFixture::SetUp() {
-  char cwd[PATH_MAX];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  oldDir_ = cwd;
-  char pattern[] = "/tmp/flipwell-app-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  workDir_ = pattern;
-  ASSERT_EQ(chdir(workDir_.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-app"));
+  workDir_ = scratch_.Path();
   ResetProgram();
   if (!UsesBuiltInResources()) SupplyTestResources();
 }
 
 void AppFixture::TearDown() {
   ResetProgram();
-  if (!oldDir_.empty()) {
-    EXPECT_EQ(chdir(oldDir_.c_str()), 0);
-  }
-  if (!workDir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(workDir_, ignored);
-  }
+  scratch_.Leave();
 }
 
 void AppFixture::CreateWindowAndDevices() {
@@ -201,7 +186,7 @@ void AppFixture::CreateWindowAndDevices() {
   GraphicsDevice& graphics = GetGraphicsDevice();
   graphics.direct3d = platform::OpenGraphicsSystem();
   ASSERT_TRUE(CreateGraphicsDevice(graphics, GetWindowHost().window));
-  ASSERT_TRUE(OpenSoundDevice(GetSoundTable()));
+  ASSERT_TRUE(OpenSoundDevice(GetSoundTable(), GetWindowHost().window));
 }
 
 bool AppFixture::StartUp() {

@@ -12,6 +12,7 @@
 #include "app/menu_commands.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/types.h"
+#include "tests/scratch_folder.h"
 
 namespace apptest {
 
@@ -70,7 +71,7 @@ class AppFixture : public ::testing::Test {
   std::string workDir_;
 
  private:
-  std::string oldDir_;
+  testsupport::ScratchFolder scratch_;
 };
 
 }  // namespace apptest

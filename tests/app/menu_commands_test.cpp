@@ -12,6 +12,7 @@
 #include "app/menu_commands.h"
 #include "app/window_host.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/program_info.h"
 #include "sound/sound_table.h"
 #include "tests/app/app_test_fixture.h"
 
@@ -152,8 +153,8 @@ TEST_F(MenuTest, VersionBoxNamesTheProgramAndItsVersion) {
 
 TEST_F(MenuTest, HomePageCommandOpensTheAddress) {
   EXPECT_EQ(Command(202), 0);
-  EXPECT_EQ(fake::Fake().openedAddresses, std::vector<std::string>{kHomePageAddress});
-  EXPECT_EQ(std::string(kHomePageAddress).rfind("https://", 0), 0u);
+  EXPECT_EQ(fake::Fake().openedAddresses, std::vector<std::string>{kProgramHomePage});
+  EXPECT_EQ(std::string(kProgramHomePage).rfind("https://", 0), 0u);
 }
 
 TEST_F(MenuTest, QuitCommandPostsTheQuitMessage) {

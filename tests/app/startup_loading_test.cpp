@@ -337,6 +337,13 @@ TEST_F(StartUpTest, LoadsTheFourSoundsAndFiveTexturesIntoTheirSlots) {
   EXPECT_FALSE(textures.slots[5].inUse);
 }
 
+TEST_F(StartUpTest, HandsTheMainWindowToTheGameAsOwnerOfItsQuitBox) {
+  EXPECT_EQ(GetGameFlow().window, nullptr);
+  ASSERT_TRUE(StartUp());
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(GetGameFlow().window, Window());
+}
+
 TEST_F(StartUpTest, EachMissingResourceOrAFullHandlerTableFailsStartUp) {
   struct Case {
     const char* what;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 
-#include "app/window_host.h"
 #include "game/button_list.h"
 #include "game/deck.h"
 #include "game/ranking_board.h"
@@ -30,15 +29,11 @@ class GameFlowTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    savedWindow_ = GetWindowHost().window;
     // A window of the fake's own, so that whatever the platform does with
     // the owner of the box stays inside the fake.
     fake::Fake().windows.emplace_back();
-    GetWindowHost().window = reinterpret_cast<platform::WindowHandle>(&fake::Fake().windows.back());
-  }
-  void TearDown() override {
-    GetWindowHost().window = savedWindow_;
-    GameFixture::TearDown();
+    window_ = reinterpret_cast<platform::WindowHandle>(&fake::Fake().windows.back());
+    GetGameFlow().window = window_;
   }
 
   // One turn from GameState::WaitPick: a in frame k, b in frame k + 14 (the
@@ -105,7 +100,7 @@ class GameFlowTest : public GameFixture {
     return frames;
   }
 
-  platform::WindowHandle savedWindow_ = nullptr;
+  platform::WindowHandle window_ = nullptr;  // the box's owner, handed to the game flow
 };
 
 TEST_F(GameFlowTest, TitleShowsBoardStartButtonAndMusicUntilStartIsPressed) {
@@ -445,7 +440,7 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   EXPECT_EQ(box.caption, "中断");
   EXPECT_EQ(box.text, "ゲームを中断してタイトルに戻りますか？");
   EXPECT_EQ(box.type, MB_OKCANCEL);
-  EXPECT_EQ(box.owner, GetWindowHost().window);
+  EXPECT_EQ(box.owner, window_);
   EXPECT_EQ(BacksDrawn().size(), 51u);  // the rest of the frame is drawn as before
 
   Frame();  // click + 7

@@ -1,11 +1,5 @@
 #include "tests/game/game_test_fixture.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-
 #include "app/app_state.h"
 #include "tests/app/app_test_fixture.h"
 #include "app/input_state.h"
@@ -56,13 +50,8 @@ CellPosition CellOf(int cell) {
 }
 
 void GameFixture::SetUp() {
-  char cwd[PATH_MAX];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  oldDir_ = cwd;
-  char pattern[] = "/tmp/flipwell-game-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  workDir_ = pattern;
-  ASSERT_EQ(chdir(workDir_.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-game"));
+  workDir_ = scratch_.Path();
 
   fake::ResetFake();
   GetCardTable() = CardTable{};
@@ -83,7 +72,7 @@ void GameFixture::SetUp() {
     fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave),
                                     wave.resourceId}] = apptest::MakeWave(wave.sampleBytes);
   }
-  ASSERT_TRUE(OpenSoundDevice(sounds));
+  ASSERT_TRUE(OpenSoundDevice(sounds, nullptr));
   ASSERT_TRUE(LoadSoundSlot(sounds, 0, 300, false));
   ASSERT_TRUE(LoadSoundSlot(sounds, 1, 301, false));
   ASSERT_TRUE(LoadSoundSlot(sounds, 2, 303, false));
@@ -94,13 +83,7 @@ void GameFixture::SetUp() {
 void GameFixture::TearDown() {
   ReleaseSounds(GetSoundTable());
   GetSpriteQueue().count = 0;
-  if (!oldDir_.empty()) {
-    EXPECT_EQ(chdir(oldDir_.c_str()), 0);
-  }
-  if (!workDir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(workDir_, ignored);
-  }
+  scratch_.Leave();
 }
 
 void GameFixture::CaptureSprites() {

@@ -11,6 +11,7 @@
 #include "game/card_table.h"
 #include "game/game_flow.h"
 #include "gfx/sprite_queue.h"
+#include "tests/scratch_folder.h"
 
 namespace gametest {
 
@@ -86,7 +87,7 @@ class GameFixture : public ::testing::Test {
  private:
   void CaptureFrame();
 
-  std::string oldDir_;
+  testsupport::ScratchFolder scratch_;
   std::vector<SpriteCommand> drawn_;
   std::vector<int> frameSounds_;
   std::vector<SoundEvent> soundLog_;

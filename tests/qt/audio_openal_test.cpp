@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/window_host.h"
 #include "platform/audio.h"
 #include "sound/snd_obj.h"
 #include "sound/sound_table.h"
@@ -326,7 +325,7 @@ class OpenAlSoundTableTest : public ::testing::Test {
 
 TEST_F(OpenAlSoundTableTest, TheProgramsSoundsPlay) {
   SoundTable& table = GetSoundTable();
-  ASSERT_TRUE(OpenSoundDevice(table));
+  ASSERT_TRUE(OpenSoundDevice(table, nullptr));
   ASSERT_TRUE(LoadSoundSlot(table, 0, 300, false));
   ASSERT_TRUE(LoadSoundSlot(table, 1, 301, false));
   ASSERT_TRUE(LoadSoundSlot(table, 2, 303, false));
@@ -361,7 +360,7 @@ TEST(OpenAlOutputTest, NoOutputDeviceFailsCleanly) {
   }
   EXPECT_EQ(platform::OpenSoundOutput(nullptr), nullptr);
   SoundTable& table = GetSoundTable();
-  EXPECT_FALSE(OpenSoundDevice(table));
+  EXPECT_FALSE(OpenSoundDevice(table, nullptr));
   EXPECT_EQ(table.device, nullptr);
   EXPECT_FALSE(LoadSoundSlot(table, 0, 300, false));
 }

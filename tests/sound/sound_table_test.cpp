@@ -6,7 +6,6 @@
 
 #include <climits>
 
-#include "app/window_host.h"
 #include "sound/snd_obj.h"
 #include "tests/sound/sound_test_fixture.h"
 
@@ -22,7 +21,7 @@ class SoundTableTest : public SoundTest {
 
   // Opens the device and loads the program's four slots, as start-up does.
   void LoadProgramSounds() {
-    ASSERT_TRUE(OpenSoundDevice(table));
+    ASSERT_TRUE(OpenSoundDevice(table, nullptr));
     ASSERT_TRUE(LoadSoundSlot(table, 0, 300, false));
     ASSERT_TRUE(LoadSoundSlot(table, 1, 301, false));
     ASSERT_TRUE(LoadSoundSlot(table, 2, 303, false));
@@ -60,9 +59,7 @@ TEST(VolumeToAttenuationTest, OutsideThePercentRange) {
 TEST_F(SoundTableTest, OpensForTheMainWindowAtFullVolume) {
   int anchor = 0;
   platform::WindowHandle window = reinterpret_cast<platform::WindowHandle>(&anchor);
-  GetWindowHost().window = window;
-  ASSERT_TRUE(OpenSoundDevice(table));
-  GetWindowHost().window = nullptr;
+  ASSERT_TRUE(OpenSoundDevice(table, window));
   ASSERT_NE(table.device, nullptr);
   EXPECT_EQ(fake::SoundDeviceOf(table.device)->window, window);
   EXPECT_EQ(table.musicVolume, 100);
@@ -71,7 +68,7 @@ TEST_F(SoundTableTest, OpensForTheMainWindowAtFullVolume) {
 
 TEST_F(SoundTableTest, NoOutputDeviceFailsCleanly) {
   Audio().failOpenDevice = true;
-  EXPECT_FALSE(OpenSoundDevice(table));
+  EXPECT_FALSE(OpenSoundDevice(table, nullptr));
   EXPECT_EQ(table.device, nullptr);
   EXPECT_FALSE(LoadSoundSlot(table, 0, 300, false));
   EXPECT_TRUE(Audio().buffers.empty());
@@ -81,7 +78,7 @@ TEST_F(SoundTableTest, SecondOpenFailsAndLeavesTheTableReleased) {
   LoadProgramSounds();
   PlaySoundSlot(3);
   platform::SoundDeviceHandle first = table.device;
-  EXPECT_FALSE(OpenSoundDevice(table));
+  EXPECT_FALSE(OpenSoundDevice(table, nullptr));
   EXPECT_EQ(table.device, nullptr);
   EXPECT_TRUE(fake::SoundDeviceOf(first)->closed);
   for (const SoundSlot& slot : table.slots) {
@@ -92,7 +89,7 @@ TEST_F(SoundTableTest, SecondOpenFailsAndLeavesTheTableReleased) {
   EXPECT_EQ(fake::LiveSoundBuffers(), 0);
   for (const fake::FakeSoundBuffer& buffer : Audio().buffers) EXPECT_EQ(buffer.releases, 1) << buffer.index;
   // A released table can be opened again.
-  EXPECT_TRUE(OpenSoundDevice(table));
+  EXPECT_TRUE(OpenSoundDevice(table, nullptr));
 }
 
 TEST_F(SoundTableTest, ReleaseDestroysEverySoundAndTheDevice) {
@@ -140,7 +137,7 @@ TEST_F(SoundTableTest, LoadsTheWavesBuiltIntoTheProgram) {
 
 TEST_F(SoundTableTest, LoadRefusesBadAndUsedSlots) {
   EXPECT_FALSE(LoadSoundSlot(table, 0, 300, false));  // no device yet
-  ASSERT_TRUE(OpenSoundDevice(table));
+  ASSERT_TRUE(OpenSoundDevice(table, nullptr));
   ASSERT_TRUE(LoadSoundSlot(table, 255, 301, false));
   SndObj* loaded = table.slots[255].sound;
   size_t buffers = Audio().buffers.size();
@@ -192,7 +189,7 @@ TEST_F(SoundTableTest, StoredVolumeOutsideTheRangeActsAsItsEnd) {
 }
 
 TEST_F(SoundTableTest, NewSoundsTakeTheirClassLevel) {
-  ASSERT_TRUE(OpenSoundDevice(table));
+  ASSERT_TRUE(OpenSoundDevice(table, nullptr));
   ASSERT_TRUE(SetEffectVolume(table, 40));
   ASSERT_TRUE(SetMusicVolume(table, 60));
   ASSERT_TRUE(LoadSoundSlot(table, 0, 300, false));

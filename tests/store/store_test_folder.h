@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 namespace store_test {
 
 inline std::optional<std::string> ReadBytes(const std::string& path)
@@ -146,25 +148,11 @@ class StoreFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        oldCwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(oldCwd_, 0);
-        std::string pattern = (std::filesystem::temp_directory_path() / "flipwell-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-store"));
+        folder_ = scratch_.Path();
     }
 
-    void TearDown() override
-    {
-        if (oldCwd_ >= 0) {
-            EXPECT_EQ(fchdir(oldCwd_), 0);
-            close(oldCwd_);
-        }
-        if (!folder_.empty()) {
-            std::error_code error;
-            std::filesystem::remove_all(folder_, error);
-        }
-    }
+    void TearDown() override { scratch_.Leave(); }
 
     // Goes down through new folders until the current directory has
     // exactly the given number of characters.
@@ -190,5 +178,5 @@ protected:
     }
 
     std::string folder_;
-    int oldCwd_ = -1;
+    testsupport::ScratchFolder scratch_;
 };
