@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/qt/display_probe.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
@@ -142,10 +143,13 @@ QApplication* EnsureApplication() {
   if (platform.application != nullptr) return platform.application;
   QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (application == nullptr) {
-    // Without any display Qt would abort the process; failing here lets the
-    // program report it and end in order instead.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    // Where no platform can start Qt would abort the process; failing here
+    // lets the program report it and end in order instead. Asked once: the
+    // answer does not change while the program starts.
+    if (platform.displayMissing) return nullptr;
+    const DisplayCheck display;
+    if (!display.Reachable()) {
+      platform.displayMissing = true;
       return nullptr;
     }
     application = new QApplication(platform.argc, platform.argv);

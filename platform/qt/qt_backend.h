@@ -155,6 +155,7 @@ struct QtPlatform {
   char programName[9] = "flipwell";
   char* argv[2] = {programName, nullptr};
   QApplication* application = nullptr;
+  bool displayMissing = false;  // no platform Qt could start on
   QTranslator* translator = nullptr;
   // What a GraphicsSystemHandle points at; it has no state of its own.
   struct GraphicsSystem {
