@@ -12,6 +12,7 @@ touched. A display that answers, alone or behind platforms that do not, must
 let the game start.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -78,6 +79,9 @@ def unreachable(binary, runtime):
                 problems.append(f"exit {result.returncode}, not 1")
             if WINDOW_ERROR not in stderr:
                 problems.append("no window error on standard error")
+            # A sanitizer's report ends a sanitized build with 1 as well.
+            if re.search(r"ERROR: \w+Sanitizer", stderr):
+                problems.append("a sanitizer report")
             if os.path.exists(os.path.join(folder, "data")):
                 problems.append("the data folder was touched")
             if problems:
