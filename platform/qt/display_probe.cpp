@@ -20,7 +20,9 @@
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -75,48 +77,6 @@ bool PluginInstalled(const QString& key) {
   return false;
 }
 
-// The Wayland platform connects as libwayland-client does: a socket handed
-// down in WAYLAND_SOCKET, else the socket WAYLAND_DISPLAY names ("wayland-0"
-// when unset), taken as a path when absolute and below XDG_RUNTIME_DIR
-// otherwise.
-bool WaylandCompositorAnswers() {
-  if (const char* handed = std::getenv("WAYLAND_SOCKET")) {
-    char* end = nullptr;
-    errno = 0;
-    const long fd = std::strtol(handed, &end, 10);
-    const bool open = errno == 0 && end != handed && *end == '\0' && fd >= 0 && fd <= 0x7FFFFFFF &&
-                      fcntl(static_cast<int>(fd), F_GETFD) != -1;
-    if (!open) std::fprintf(stderr, "no Wayland connection in WAYLAND_SOCKET \"%s\"\n", handed);
-    return open;
-  }
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (name == nullptr) name = "wayland-0";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  int length = 0;
-  if (name[0] == '/') {
-    length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
-  } else {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/') {
-      std::fprintf(stderr, "no Wayland compositor for \"%s\": XDG_RUNTIME_DIR is not set\n", name);
-      return false;
-    }
-    length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, name);
-  }
-  bool answers = false;
-  if (length > 0 && static_cast<size_t>(length) < sizeof address.sun_path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0) {
-      answers = connect(fd, reinterpret_cast<const sockaddr*>(&address),
-                        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length + 1)) == 0;
-      close(fd);
-    }
-  }
-  if (!answers) std::fprintf(stderr, "no Wayland compositor answers at \"%s\"\n", address.sun_path);
-  return answers;
-}
-
 // Qt's list of platforms to try, in order. Each entry is a plug-in key,
 // optionally followed by ":"-separated arguments.
 QStringList PlatformsToTry() {
@@ -138,7 +98,7 @@ DisplayCheck::DisplayCheck() {
     if (parts.isEmpty()) continue;
     const QString key = parts.first().toLower();
     if (!PluginInstalled(key)) {
-      std::fprintf(stderr, "no Qt platform plug-in \"%s\"\n", key.toLocal8Bit().constData());
+      Note("no Qt platform plug-in \"%s\"", key.toLocal8Bit().constData());
       continue;
     }
     if (key == QLatin1String("xcb")) {
@@ -150,10 +110,24 @@ DisplayCheck::DisplayCheck() {
     }
     if (reachable_) return;
   }
+  std::fputs(reasons_, stderr);
 }
 
 DisplayCheck::~DisplayCheck() {
   if (heldX_ != nullptr) xcb_disconnect(heldX_);
+}
+
+void DisplayCheck::Note(const char* format, ...) {
+  const int room = static_cast<int>(sizeof reasons_) - reasonsLength_;
+  if (room <= 1) return;
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(reasons_ + reasonsLength_, room - 1, format, arguments);
+  va_end(arguments);
+  if (length < 0) return;
+  reasonsLength_ += std::min(length, room - 2);
+  reasons_[reasonsLength_++] = '\n';
+  reasons_[reasonsLength_] = '\0';
 }
 
 // The X platform connects through libxcb to the display DISPLAY names, with
@@ -161,17 +135,59 @@ DisplayCheck::~DisplayCheck() {
 bool DisplayCheck::XDisplayAnswers() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') {
-    std::fprintf(stderr, "no X display: DISPLAY is not set\n");
+    Note("no X display: DISPLAY is not set");
     return false;
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection) != 0) {
     xcb_disconnect(connection);
-    std::fprintf(stderr, "no X display answers at \"%s\"\n", display);
+    Note("no X display answers at \"%s\"", display);
     return false;
   }
   heldX_ = connection;
   return true;
+}
+
+// The Wayland platform connects as libwayland-client does: a socket handed
+// down in WAYLAND_SOCKET, else the socket WAYLAND_DISPLAY names ("wayland-0"
+// when unset), taken as a path when absolute and below XDG_RUNTIME_DIR
+// otherwise.
+bool DisplayCheck::WaylandCompositorAnswers() {
+  if (const char* handed = std::getenv("WAYLAND_SOCKET")) {
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(handed, &end, 10);
+    const bool open = errno == 0 && end != handed && *end == '\0' && fd >= 0 && fd <= 0x7FFFFFFF &&
+                      fcntl(static_cast<int>(fd), F_GETFD) != -1;
+    if (!open) Note("no Wayland connection in WAYLAND_SOCKET \"%s\"", handed);
+    return open;
+  }
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr) name = "wayland-0";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  int length = 0;
+  if (name[0] == '/') {
+    length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+  } else {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') {
+      Note("no Wayland compositor for \"%s\": XDG_RUNTIME_DIR is not set", name);
+      return false;
+    }
+    length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, name);
+  }
+  bool answers = false;
+  if (length > 0 && static_cast<size_t>(length) < sizeof address.sun_path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+      answers = connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length + 1)) == 0;
+      close(fd);
+    }
+  }
+  if (!answers) Note("no Wayland compositor answers at \"%s\"", address.sun_path);
+  return answers;
 }
 
 }  // namespace qtbackend
