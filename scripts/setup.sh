@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
+  libxcb1-dev
   libopenal-dev libopenal1
   fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev

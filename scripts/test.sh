@@ -8,8 +8,10 @@ cd "$root"
 jobs="$(nproc)"
 
 FLIPWELL_BUILD_DIR=build-sanitize "$root/scripts/setup.sh" -DFLIPWELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+echo "== Test suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
+# Leaks are errors too, but for what the libraries in the suppressions keep.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" -LE e2e
 
 "$root/scripts/fuzz.sh" 20

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/program_info.h"
+#include "platform/qt/display_probe.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
@@ -146,10 +147,13 @@ QApplication* EnsureApplication() {
   if (platform.application != nullptr) return platform.application;
   QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (application == nullptr) {
-    // Without any display Qt would abort the process; failing here lets the
-    // program report it and end in order instead.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    // Where no platform can start Qt would abort the process; failing here
+    // lets the program report it and end in order instead. Asked once: the
+    // answer does not change while the program starts.
+    if (platform.displayMissing) return nullptr;
+    const DisplayCheck display;
+    if (!display.Reachable()) {
+      platform.displayMissing = true;
       return nullptr;
     }
     std::snprintf(platform.programName, sizeof platform.programName, "%s", kProgramShortName);

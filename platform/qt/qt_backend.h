@@ -165,6 +165,7 @@ struct QtPlatform {
   char programName[32] = {};
   char* argv[2] = {programName, nullptr};
   QApplication* application = nullptr;
+  bool displayMissing = false;  // no platform Qt could start on
   QTranslator* translator = nullptr;
   // What a GraphicsSystemHandle points at; it has no state of its own.
   struct GraphicsSystem {
