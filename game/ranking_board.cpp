@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/game_flow.h"
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
 #include "store/record_file.h"
@@ -13,14 +14,24 @@ RankingBoard& GetRankingBoard() {
   return *board;
 }
 
+namespace {
+
+// The blink only runs while the board is seen.
+bool Blinking(const RankingBoard& board) {
+  return board.visible && board.newest != -1;
+}
+
+void StepBlink(RankingBoard& board) {
+  ++board.blinkCounter;
+  if (board.blinkCounter >= kBlinkPeriod) board.blinkCounter = 0;
+}
+
+}  // namespace
+
 bool DrawRankingBoard() {
   RankingBoard& board = GetRankingBoard();
-  // The blink only runs while the board is seen.
   if (!board.visible) return true;
-  if (board.newest != -1) {
-    ++board.blinkCounter;
-    if (board.blinkCounter >= kBlinkPeriod) board.blinkCounter = 0;
-  }
+  if (Blinking(board)) StepBlink(board);
 
   DrawShadowedSprite(0, kRankingTexture, 64.0f, 16.0f, kLabelColour, 1.0f, 1.0f, 0.0f, 0, 32,
                      512, 32);
@@ -43,6 +54,22 @@ bool DrawRankingBoard() {
     }
   }
   return true;
+}
+
+int32_t UnchangedBoardFrames() {
+  const RankingBoard& board = GetRankingBoard();
+  if (!Blinking(board)) return kQuietForever;
+  // The newest row is hidden in the first half of the period, shown in the
+  // second; the frame that reaches the other half changes the picture.
+  const int32_t half = kBlinkPeriod / 2;
+  return board.blinkCounter < half ? half - 1 - board.blinkCounter
+                                   : kBlinkPeriod - 1 - board.blinkCounter;
+}
+
+void SkipBoardFrames(int32_t frames) {
+  RankingBoard& board = GetRankingBoard();
+  if (!Blinking(board)) return;
+  for (int32_t i = 0; i < frames; ++i) StepBlink(board);
 }
 
 bool InsertResult(int32_t turns) {

@@ -293,8 +293,11 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   auto waiting = [&platform] { return !platform.ring.Empty() || platform.quitPending; };
   if (waiting()) return true;
   if (platform.application == nullptr) {
-    // Without Qt nothing can arrive; the wait just lets the time pass.
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMilliseconds));
+    // Without Qt nothing can arrive; the wait just lets the time pass (a wait
+    // for ever would never end, so it ends at once).
+    if (timeoutMilliseconds != kNoTimeout) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMilliseconds));
+    }
     return false;
   }
   if (timeoutMilliseconds == 0) {
@@ -305,7 +308,9 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   // the time is up; any Qt event that becomes one of our messages ends it
   // sooner.
   platform.waitExpired = false;
-  platform.waitTimer->start(static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+  if (timeoutMilliseconds != kNoTimeout) {
+    platform.waitTimer->start(static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+  }
   while (!waiting() && !platform.waitExpired) {
     qtbackend::ProcessQtEvents(QEventLoop::WaitForMoreEvents);
   }
