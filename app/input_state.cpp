@@ -120,10 +120,3 @@ bool TakeKeyboardSnapshot(KeyboardState& keyboard) {
   }
   return true;
 }
-
-void SkipInputFrames(MouseState& mouse, KeyboardState& keyboard) {
-  // Without a message in between, a second snapshot or edge update changes
-  // nothing that the first did not.
-  TakeKeyboardSnapshot(keyboard);
-  UpdateMouseEdges(mouse);
-}

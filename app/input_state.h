@@ -38,9 +38,6 @@ bool PumpMessage(AppState& app);
 bool PumpMessageUntil(AppState& app, uint32_t deadline);
 bool UpdateMouseEdges(MouseState& mouse);
 bool TakeKeyboardSnapshot(KeyboardState& keyboard);
-// What the input updates of any number of frames that took no message leave:
-// the levels cannot have changed, so one update stands for all of them.
-void SkipInputFrames(MouseState& mouse, KeyboardState& keyboard);
 
 // Whether a leave notification has been asked for and not yet arrived.
 bool IsMouseLeaveArmed();

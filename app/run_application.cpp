@@ -82,7 +82,7 @@ constexpr bool kMaySkipFrames = true;
 // After a frame that took no message: the frames that would draw what it
 // drew and play nothing are not run. The loop sleeps until a message arrives
 // or the first frame that can change something is due, then brings the game
-// and the input state to where the skipped frames would have left them. A
+// to where the skipped frames would have left it. A
 // message that arrives in a skipped frame's slot is taken in that slot, as
 // the loop would have taken it, and acts in the frame after it, which
 // starts when that slot ends. Returns the frames skipped.
@@ -115,7 +115,8 @@ int32_t SleepThroughQuietFrames(AppState& app) {
     const uint32_t begun = since / slot + 1;
     if (begun < static_cast<uint32_t>(quiet)) skipped = static_cast<int32_t>(begun);
   }
-  SkipInputFrames(GetMouseState(), GetKeyboardState());
+  // The input state needs no catching up: the next frame's snapshot and
+  // edge update leave it as any number of them would without a message.
   SkipQuietFrames(skipped);
   if (message) PumpUntilSlotEnds(app, start + static_cast<uint32_t>(skipped) * slot);
   return skipped;
