@@ -54,8 +54,8 @@ void PostKey(uint32_t virtualKey) {
   state.queue.push_back({window, WM_KEYDOWN, virtualKey, 0});
 }
 
-void ScheduleMessage(uint32_t time, const platform::Message& message) {
-  Fake().scheduled.emplace_back(time, message);
+void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Fake().scheduled.emplace_back(time, platform::Message{nullptr, message, wParam, lParam});
 }
 
 namespace {
@@ -65,8 +65,12 @@ void DeliverDue() {
   FakeState& state = Fake();
   while (!state.scheduled.empty() &&
          static_cast<int32_t>(state.now - state.scheduled.front().first) >= 0) {
-    state.queue.push_back(state.scheduled.front().second);
+    platform::Message message = state.scheduled.front().second;
     state.scheduled.pop_front();
+    if (!state.windows.empty()) {
+      message.window = reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+    }
+    state.queue.push_back(message);
   }
 }
 

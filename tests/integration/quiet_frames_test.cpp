@@ -264,7 +264,8 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
     for (const auto& [time, message] : *script) {
       if (time != lastTime) ++step;
       lastTime = time;
-      fake::ScheduleMessage(time + static_cast<uint32_t>(step * 7 % 16), message);
+      fake::ScheduleMessage(time + static_cast<uint32_t>(step * 7 % 16), message.message,
+                            message.wParam, message.lParam);
     }
   };
   Fresh();
