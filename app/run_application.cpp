@@ -82,10 +82,10 @@ constexpr bool kMaySkipFrames = true;
 // After a frame that took no message: the frames that would draw what it
 // drew and play nothing are not run. The loop sleeps until a message arrives
 // or the first frame that can change something is due, then brings the game
-// to where the skipped frames would have left it. A
-// message that arrives in a skipped frame's slot is taken in that slot, as
-// the loop would have taken it, and acts in the frame after it, which
-// starts when that slot ends. Returns the frames skipped.
+// to where the skipped frames would have left it. A message that arrives in
+// a skipped frame's slot is taken in that slot, as the loop would have taken
+// it, and acts in the frame after it, which starts when that slot ends.
+// Returns the frames skipped.
 int32_t SleepThroughQuietFrames(AppState& app) {
   if (!kMaySkipFrames || !app.skipQuietFrames) return 0;
   // A frame whose scene could not begin left its sprites for the next one.
