@@ -6,6 +6,9 @@
 struct AppState {
   bool quit = false;             // set by the pump on WM_QUIT
   int32_t targetFrameRate = 60;  // frames per second the loop paces to
+  // Whether the loop sleeps through frames that would change nothing seen or
+  // heard; false runs every frame, as a test that acts in each frame needs.
+  bool skipQuietFrames = true;
   int32_t clientWidth = 0;       // logical client width, set by the run routine
   int32_t clientHeight = 0;      // logical client height, set by the run routine
   bool zoomed = false;           // set by SetWindowZoom

@@ -39,48 +39,65 @@ bool IsMouseLeaveArmed() {
   return MouseLeaveArmed();
 }
 
-bool PumpMessage(AppState& app, uint32_t waitMilliseconds) {
+namespace {
+
+// Takes one message if there is one and acts on it; true when it took one.
+bool TakeMessage(AppState& app) {
   platform::Message message;
-  if (platform::PeekPlatformMessage(&message)) {
-    MouseState& mouse = GetMouseState();
-    switch (message.message) {
-      case WM_QUIT:
-        app.quit = true;
-        break;
-      case WM_MOUSEMOVE:
-        if (!MouseLeaveArmed()) {
-          MouseLeaveArmed() = true;
-          platform::TrackMouseLeave(GetWindowHost().window);
-        }
-        break;
-      case WM_LBUTTONDOWN:
-        Press(mouse.left, message.lParam);
-        break;
-      case WM_LBUTTONUP:
-        mouse.left.down = false;
-        break;
-      case WM_RBUTTONDOWN:
-        Press(mouse.right, message.lParam);
-        break;
-      case WM_RBUTTONUP:
-        mouse.right.down = false;
-        break;
-      case WM_MOUSELEAVE:
-        MouseLeaveArmed() = false;
-        mouse.left.down = false;
-        mouse.right.down = false;
-        break;
-      default:
-        platform::DispatchPlatformMessage(message);
-        break;
-    }
+  if (!platform::PeekPlatformMessage(&message)) return false;
+  MouseState& mouse = GetMouseState();
+  switch (message.message) {
+    case WM_QUIT:
+      app.quit = true;
+      break;
+    case WM_MOUSEMOVE:
+      if (!MouseLeaveArmed()) {
+        MouseLeaveArmed() = true;
+        platform::TrackMouseLeave(GetWindowHost().window);
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      Press(mouse.left, message.lParam);
+      break;
+    case WM_LBUTTONUP:
+      mouse.left.down = false;
+      break;
+    case WM_RBUTTONDOWN:
+      Press(mouse.right, message.lParam);
+      break;
+    case WM_RBUTTONUP:
+      mouse.right.down = false;
+      break;
+    case WM_MOUSELEAVE:
+      MouseLeaveArmed() = false;
+      mouse.left.down = false;
+      mouse.right.down = false;
+      break;
+    default:
+      platform::DispatchPlatformMessage(message);
+      break;
   }
-  if (waitMilliseconds > 0) {
-    platform::WaitPlatformMessage(waitMilliseconds);
+  return true;
+}
+
+}  // namespace
+
+bool PumpMessage(AppState& app) {
+  TakeMessage(app);
+  platform::YieldProcessor();
+  return true;
+}
+
+bool PumpMessageUntil(AppState& app, uint32_t deadline) {
+  const bool took = TakeMessage(app);
+  // Signed difference: the clock may wrap between now and the deadline.
+  const int32_t left = static_cast<int32_t>(deadline - platform::GetMilliseconds());
+  if (left > 0) {
+    platform::WaitPlatformMessage(static_cast<uint32_t>(left));
   } else {
     platform::YieldProcessor();
   }
-  return true;
+  return took;
 }
 
 bool UpdateMouseEdges(MouseState& mouse) {

@@ -27,10 +27,15 @@ struct KeyboardState {
 MouseState& GetMouseState();
 KeyboardState& GetKeyboardState();
 
-// Handles at most one queued message and sets quit on WM_QUIT. Then, when no
-// further message is waiting, it waits up to waitMilliseconds for one; with 0
-// it only yields the processor.
-bool PumpMessage(AppState& app, uint32_t waitMilliseconds = 0);
+// Handles at most one queued message and sets quit on WM_QUIT, then yields
+// the processor.
+bool PumpMessage(AppState& app);
+// Handles at most one queued message as PumpMessage does; then, while none is
+// waiting and the millisecond clock has not reached deadline, waits for one.
+// The clock is read after the message has been handled, so the time a
+// handler (or the platform's own pending work) takes counts against the wait.
+// Returns whether it took a message.
+bool PumpMessageUntil(AppState& app, uint32_t deadline);
 bool UpdateMouseEdges(MouseState& mouse);
 bool TakeKeyboardSnapshot(KeyboardState& keyboard);
 

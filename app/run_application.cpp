@@ -9,6 +9,7 @@
 #include "game/game_flow.h"
 #include "gfx/graphics_device.h"
 #include "gfx/sprite_queue.h"
+#include "gfx/text_queue.h"
 #include "gfx/texture_table.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
@@ -59,23 +60,73 @@ void Initialise(AppState& app, const WindowConfig& config) {
 // waiting the pump sleeps until one arrives or the slot ends, instead of
 // spinning, so an idle game does not hold a processor. A frame that has
 // already overrun its slot pumps once without waiting, so the next frame
-// starts at once.
-void PumpUntilSlotEnds(AppState& app, uint32_t frameStart) {
-  const uint32_t slot = FrameSlotMilliseconds(app);
-  // Unsigned differences: a wrap of the clock does no harm.
-  uint32_t elapsed = platform::GetMilliseconds() - frameStart;
+// starts at once. Returns whether any message was taken.
+bool PumpUntilSlotEnds(AppState& app, uint32_t slotEnd) {
+  bool took = false;
+  // Signed differences: a wrap of the clock does no harm.
   do {
 #ifdef FLIPWELL_SPIN_PUMP
     // The old busy wait, for comparison: pump and yield until the slot is over.
-    PumpMessage(app, 0);
+    PumpMessage(app);
 #else
-    PumpMessage(app, elapsed < slot ? slot - elapsed : 0);
+    took |= PumpMessageUntil(app, slotEnd);
 #endif
-    elapsed = platform::GetMilliseconds() - frameStart;
-  } while (elapsed < slot);
+  } while (static_cast<int32_t>(platform::GetMilliseconds() - slotEnd) < 0);
+  return took;
+}
+
+#if defined(FLIPWELL_SPIN_PUMP) || defined(FLIPWELL_REPAINT_EVERY_FRAME)
+// The comparison variants run every frame, as the loop did before.
+constexpr bool kMaySkipFrames = false;
+#else
+constexpr bool kMaySkipFrames = true;
+#endif
+
+// After a frame that took no message: the frames that would draw what it
+// drew and play nothing are not run. The loop sleeps until a message arrives
+// or the first frame that can change something is due, then brings the game
+// to where the skipped frames would have left it. A message that arrives in
+// a skipped frame's slot is taken in that slot, as the loop would have taken
+// it, and acts in the frame after it, which starts when that slot ends.
+// Returns the frames skipped.
+int32_t SleepThroughQuietFrames(AppState& app) {
+  if (!kMaySkipFrames || !app.skipQuietFrames) return 0;
+  // A frame whose scene could not begin left its sprites for the next one.
+  if (GetSpriteQueue().count != 0 || GetTextQueue().count != 0) return 0;
+  const int32_t quiet = CountQuietFrames();
+  if (quiet <= 0) return 0;
+  const uint32_t slot = FrameSlotMilliseconds(app);
+  // The next frame would start now; skipped frame k (from 1) would have had
+  // the slot from start + (k - 1) slots to start + k slots.
+  const uint32_t start = platform::GetMilliseconds();
+  bool message = false;
+  if (quiet == kQuietForever) {
+    message = platform::WaitPlatformMessage(platform::kNoTimeout);
+  } else {
+    const uint32_t due = start + static_cast<uint32_t>(quiet) * slot;
+    int32_t left = static_cast<int32_t>(due - platform::GetMilliseconds());
+    while (left > 0 && !message) {
+      message = platform::WaitPlatformMessage(static_cast<uint32_t>(left));
+      left = static_cast<int32_t>(due - platform::GetMilliseconds());
+    }
+    // A message that comes only once the next frame is due is that frame's.
+    message = message && left > 0;
+  }
+  int32_t skipped = quiet;
+  if (message) {
+    const uint32_t since = platform::GetMilliseconds() - start;
+    const uint32_t begun = since / slot + 1;
+    if (begun < static_cast<uint32_t>(quiet)) skipped = static_cast<int32_t>(begun);
+  }
+  // The input state needs no catching up: the next frame's snapshot and
+  // edge update leave it as any number of them would without a message.
+  SkipQuietFrames(skipped);
+  if (message) PumpUntilSlotEnds(app, start + static_cast<uint32_t>(skipped) * slot);
+  return skipped;
 }
 
 void RunFrames(AppState& app) {
+  const uint32_t slot = FrameSlotMilliseconds(app);
   while (true) {
     const uint32_t frameStart = platform::GetMilliseconds();
 #ifdef FLIPWELL_FRAME_TRACE
@@ -96,7 +147,17 @@ void RunFrames(AppState& app) {
 #ifdef FLIPWELL_FRAME_TRACE
     frametrace::FrameRendered(GetMouseState().left.pressEdge);
 #endif
-    PumpUntilSlotEnds(app, frameStart);
+    const bool tookMessage = PumpUntilSlotEnds(app, frameStart + slot);
+    if (app.quit) return;
+    // A message may change what the next frame shows, so only a frame that
+    // took none can be followed by quiet ones.
+    if (tookMessage) continue;
+    const int32_t skipped = SleepThroughQuietFrames(app);
+#ifdef FLIPWELL_FRAME_TRACE
+    frametrace::FramesSkipped(skipped);
+#else
+    static_cast<void>(skipped);
+#endif
     if (app.quit) return;
   }
 }

@@ -15,6 +15,7 @@ inline constexpr int32_t kMaxFrames = 1 << 17;
 
 struct Trace {
   int64_t frameStarts[kMaxFrames];  // monotonic nanoseconds, one per frame
+  int32_t skippedAfter[kMaxFrames];  // quiet frames slept through after each frame
   int32_t count = 0;
   bool presented = false;
 };
@@ -33,12 +34,22 @@ inline int64_t NowNanoseconds() {
 
 inline void FrameStarted() {
   Trace& trace = GetTrace();
-  if (trace.count < kMaxFrames) trace.frameStarts[trace.count++] = NowNanoseconds();
+  if (trace.count < kMaxFrames) {
+    trace.skippedAfter[trace.count] = 0;
+    trace.frameStarts[trace.count++] = NowNanoseconds();
+  }
+}
+
+// The loop slept through this many frames after the one last started.
+inline void FramesSkipped(int32_t frames) {
+  Trace& trace = GetTrace();
+  if (trace.count > 0 && trace.count <= kMaxFrames) trace.skippedAfter[trace.count - 1] = frames;
 }
 
 // Called after each frame's render; the first one is told at once, so a
 // script can read it while the program goes on running. A frame that saw a
-// fresh left press is told with its own start and the one before it.
+// fresh left press is told with its own start and the one before it, and
+// the frames slept through between the two.
 inline void FrameRendered(bool sawPress) {
   Trace& trace = GetTrace();
   const int64_t now = NowNanoseconds();
@@ -48,15 +59,17 @@ inline void FrameRendered(bool sawPress) {
     std::fflush(stderr);
   }
   if (sawPress && trace.count >= 2 && trace.count <= kMaxFrames) {
-    std::fprintf(stderr, "trace press-frame previous-start-ns %lld start-ns %lld rendered-ns %lld\n",
+    std::fprintf(stderr,
+                 "trace press-frame previous-start-ns %lld start-ns %lld rendered-ns %lld skipped %d\n",
                  static_cast<long long>(trace.frameStarts[trace.count - 2]),
                  static_cast<long long>(trace.frameStarts[trace.count - 1]),
-                 static_cast<long long>(now));
+                 static_cast<long long>(now), trace.skippedAfter[trace.count - 2]);
     std::fflush(stderr);
   }
 }
 
-// At the end of the run: every interval between frame starts, in microseconds.
+// At the end of the run: every interval between frame starts, in
+// microseconds, with the frames slept through within it.
 inline void Write() {
   const Trace& trace = GetTrace();
   std::fprintf(stderr, "trace frames %d\n", trace.count);
@@ -64,8 +77,9 @@ inline void Write() {
     std::fprintf(stderr, "trace first-start-ns %lld\n", static_cast<long long>(trace.frameStarts[0]));
   }
   for (int32_t i = 1; i < trace.count; ++i) {
-    std::fprintf(stderr, "trace interval-us %lld\n",
-                 static_cast<long long>((trace.frameStarts[i] - trace.frameStarts[i - 1]) / 1000));
+    std::fprintf(stderr, "trace interval-us %lld skipped %d\n",
+                 static_cast<long long>((trace.frameStarts[i] - trace.frameStarts[i - 1]) / 1000),
+                 trace.skippedAfter[i - 1]);
   }
   std::fflush(stderr);
 }

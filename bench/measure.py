@@ -30,6 +30,7 @@ import tempfile
 import time
 
 TABLE_GREEN = "22b14c"
+SLOT_US = 16000  # the frame's slot, 1000 / 60 ms in whole milliseconds
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 # The desktop card games the start-up and memory figures are set beside.
@@ -135,9 +136,11 @@ def cpu_seconds(pid):
 
 
 def thread_cpu_seconds(pid):
-    """utime + stime per thread, in seconds, keyed by the thread's name; the
-    thread that runs main() (the frame loop) is "main", and threads that kept
-    the program's own name are "other"."""
+    """Time on a processor per thread, in seconds, keyed by the thread's name;
+    the thread that runs main() (the frame loop) is "main", and threads that
+    kept the program's own name are "other". From the scheduler's nanosecond
+    count where there is one (a thread that wakes rarely may not reach one
+    tick of utime + stime in a whole window), else utime + stime."""
     out = {}
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
@@ -155,7 +158,13 @@ def thread_cpu_seconds(pid):
         elif comm == process_name(pid):
             comm = "other"
         fields = text.rsplit(")", 1)[1].split()
-        out[comm] = out.get(comm, 0.0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        seconds = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                seconds = int(f.read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
+            pass
+        out[comm] = out.get(comm, 0.0) + seconds
     return out
 
 
@@ -325,18 +334,25 @@ class Measure:
         limiter = os.path.join(self.scratch, "alsoft-limiter.conf")
         with open(limiter, "w") as f:
             f.write("[general]\noutput-limiter = true\n")
-        programs = [("flipwell", self.game, None), ("flipwell busy-wait", self.spin, None),
-                    ("flipwell repaint every frame", self.repaint, None),
-                    ("flipwell, OpenAL limiter on", self.game, {"ALSOFT_CONF": limiter})]
-        programs += [(name, path, None) for name, path in self.comparisons]
-        samples = {name: {"cpu": [], "exact": [], "x": [], "threads": []} for name, _, _ in programs}
+        # The game is measured at the title and, after a click on the start
+        # button and the deal, while it waits for the first pick.
+        programs = [("flipwell", self.game, None, False),
+                    ("flipwell waiting for a pick", self.game, None, True),
+                    ("flipwell busy-wait", self.spin, None, False),
+                    ("flipwell repaint every frame", self.repaint, None, False),
+                    ("flipwell, OpenAL limiter on", self.game, {"ALSOFT_CONF": limiter}, False)]
+        programs += [(name, path, None, False) for name, path in self.comparisons]
+        samples = {name: {"cpu": [], "exact": [], "x": [], "threads": []} for name, _, _, _ in programs}
         for _ in range(self.args.idle_runs):
-            for name, binary, extra_env in programs:
+            for name, binary, extra_env, pick in programs:
                 program = self.launch(name, binary, extra_env=extra_env)
                 if not program.mapped():
                     program.stop()
                     continue
                 time.sleep(self.args.settle)
+                if pick:
+                    self.click(program.facts["window"], 320, 432)  # the start button
+                    time.sleep(5.0)  # the button's press and the deal of 52 cards
                 cpu0 = cpu_seconds(program.pid)
                 exact0 = run_time_seconds(program.pid)
                 threads0 = thread_cpu_seconds(program.pid)
@@ -364,7 +380,7 @@ class Measure:
             names = set().union(*s["threads"]) if s["threads"] else set()
             threads = {comm: median([t.get(comm, 0.0) for t in s["threads"]]) for comm in names}
             results[name] = {"cpu": median(s["cpu"]), "exact": median(s["exact"]), "x_server": median(s["x"]),
-                             "threads": {k: v for k, v in threads.items() if v and v >= 0.05},
+                             "threads": {k: v for k, v in threads.items() if v and v >= 0.005},
                              "samples": s}
         self.results["idle_cpu"] = results
 
@@ -435,10 +451,17 @@ class Measure:
         first_start = None
         for line in program.stderr_lines():
             parts = line.split()
+            # An interval over frames the loop slept through spans one slot
+            # more for each: what counts is how far the frame after them is
+            # from its slot, so each slept-through slot is taken off, and the
+            # frame before a press is the last slot slept through.
+            skipped = int(parts[4]) if len(parts) > 4 and parts[3] == "skipped" else 0
             if line.startswith("trace interval-us "):
-                intervals.append(int(parts[2]))
+                intervals.append((int(parts[2]) - SLOT_US * skipped, int(parts[2])))
             elif line.startswith("trace press-frame "):
-                presses.append((int(parts[3]), int(parts[5]), int(parts[7])))
+                skipped = int(parts[9]) if len(parts) > 9 else 0
+                previous = int(parts[5]) - SLOT_US * 1000 if skipped else int(parts[3])
+                presses.append((previous, int(parts[5]), int(parts[7])))
             elif line.startswith("trace first-start-ns "):
                 first_start = int(parts[2])
         # Each interval goes to the phase in which it began: the title until
@@ -447,14 +470,14 @@ class Measure:
         play_from = presses[0][1] if presses else None
         if first_start is not None:
             t = first_start
-            for value in intervals:
+            for value, span in intervals:
                 if play_from is None or t < play_from - 1_000_000:
                     phases["title"].append(value)
                 elif t < zoom_at:
                     phases["play"].append(value)
                 elif t < unzoom_at:
                     phases["zoomed"].append(value)
-                t += value * 1000
+                t += span * 1000
         # Each click belongs to the first frame that saw a press after it was sent.
         click_facts = []
         for before, after in clicks:
@@ -474,7 +497,8 @@ class Measure:
                 "hwm_zoomed": hwm_zoomed / 1024 if hwm_zoomed else None}
 
     def pacing(self):
-        variants = [("flipwell (trace)", self.trace), ("flipwell busy-wait", self.spin)]
+        variants = [("flipwell (trace)", self.trace), ("flipwell repainting", self.repaint),
+                    ("flipwell busy-wait", self.spin)]
         out = {}
         for name, binary in variants:
             phases = {"title": [], "play": [], "zoomed": []}
@@ -612,7 +636,7 @@ def print_table(results):
               " the X server)")
         print(f"{'program':<30} {'process':>8} {'exact':>7} {'X server':>9}")
         for name, r in results["idle_cpu"].items():
-            threads = ", ".join(f"{comm} {value:.2f}" for comm, value in
+            threads = ", ".join(f"{comm} {value:.3f}" for comm, value in
                                 sorted(r["threads"].items(), key=lambda item: -item[1]))
             print(f"{name:<30} {fmt(r['cpu'], '{:.2f}'):>8} {fmt(r.get('exact'), '{:.2f}'):>7} "
                   f"{fmt(r['x_server'], '{:.2f}'):>9}"

@@ -191,3 +191,38 @@ bool OnButtonAction(ButtonId id) {
   }
   return true;
 }
+
+int32_t CountQuietFrames() {
+  // A press animation, a flip or the deal changes the picture every frame.
+  if (GetButtonList().pressed || GetCardTable().flipCount > 0 || GetDeck().dealing) return 0;
+  const GameFlow& flow = GetGameFlow();
+  int32_t frames = 0;
+  switch (flow.state) {
+    case GameState::Title:
+    case GameState::WaitPick:
+    case GameState::Result:
+      frames = kQuietForever;
+      break;
+    case GameState::Judge:
+      // Counting up to the frame that compares the cards.
+      frames = kJudgeFrames - 1 - flow.frameCounter;
+      break;
+    case GameState::ResultDelay:
+      frames = kResultDelayFrames - 1 - flow.frameCounter;
+      break;
+    default:
+      // The other states last one frame or wait for an animation.
+      return 0;
+  }
+  if (frames < 0) return 0;
+  const int32_t board = UnchangedBoardFrames();
+  return board < frames ? board : frames;
+}
+
+void SkipQuietFrames(int32_t frames) {
+  GameFlow& flow = GetGameFlow();
+  if (flow.state == GameState::Judge || flow.state == GameState::ResultDelay) {
+    flow.frameCounter += frames;
+  }
+  SkipBoardFrames(frames);
+}

@@ -24,6 +24,8 @@ enum class GameState : int32_t {
 // Frames both cards of a turn stay up, and the pause before the result.
 inline constexpr int32_t kJudgeFrames = 32;
 inline constexpr int32_t kResultDelayFrames = 64;
+// A count of quiet frames that stands for "every frame from now on".
+inline constexpr int32_t kQuietForever = 0x7FFFFFFF;
 
 struct GameFlow {
   GameState state = GameState::EnterTitle;  // set by start-up, the tick and the buttons
@@ -39,3 +41,11 @@ GameFlow& GetGameFlow();
 bool GameTick();
 // Runs a completed button press; a state it sets takes effect next frame.
 bool OnButtonAction(ButtonId id);
+
+// How many of the coming frames, if no input arrives, would draw exactly what
+// the last frame drew and play nothing, changing only counters that
+// SkipQuietFrames moves on: 0 while anything moves or is about to,
+// kQuietForever while the game waits for the player and nothing blinks.
+int32_t CountQuietFrames();
+// Leaves the game as that many quiet frames would (at most CountQuietFrames()).
+void SkipQuietFrames(int32_t frames);

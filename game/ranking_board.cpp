@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/game_flow.h"
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
 #include "platform/program_info.h"
@@ -15,14 +16,24 @@ RankingBoard& GetRankingBoard() {
   return *board;
 }
 
+namespace {
+
+// The blink only runs while the board is seen.
+bool Blinking(const RankingBoard& board) {
+  return board.visible && board.newest != -1;
+}
+
+void StepBlink(RankingBoard& board) {
+  ++board.blinkCounter;
+  if (board.blinkCounter >= kBlinkPeriod) board.blinkCounter = 0;
+}
+
+}  // namespace
+
 bool DrawRankingBoard() {
   RankingBoard& board = GetRankingBoard();
-  // The blink only runs while the board is seen.
   if (!board.visible) return true;
-  if (board.newest != -1) {
-    ++board.blinkCounter;
-    if (board.blinkCounter >= kBlinkPeriod) board.blinkCounter = 0;
-  }
+  if (Blinking(board)) StepBlink(board);
 
   DrawShadowedSprite(0, kRankingTexture, static_cast<float>(kHeadingX),
                      static_cast<float>(kHeadingY), kLabelColour, 1.0f, 1.0f, 0.0f, 0, kHeadingCellY,
@@ -90,6 +101,22 @@ int32_t CountUsedPlaces(const int32_t (&entries)[kRankingSize]) {
     if (entries[i] != 0) used = i + 1;
   }
   return used;
+}
+
+int32_t UnchangedBoardFrames() {
+  const RankingBoard& board = GetRankingBoard();
+  if (!Blinking(board)) return kQuietForever;
+  // The newest row is hidden in the first half of the period, shown in the
+  // second; the frame that reaches the other half changes the picture.
+  const int32_t half = kBlinkPeriod / 2;
+  return board.blinkCounter < half ? half - 1 - board.blinkCounter
+                                   : kBlinkPeriod - 1 - board.blinkCounter;
+}
+
+void SkipBoardFrames(int32_t frames) {
+  RankingBoard& board = GetRankingBoard();
+  if (!Blinking(board)) return;
+  for (int32_t i = 0; i < frames; ++i) StepBlink(board);
 }
 
 bool InsertResult(int32_t turns) {

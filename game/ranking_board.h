@@ -36,6 +36,11 @@ RankingBoard& GetRankingBoard();
 
 // Advances the blink and draws the heading and five rows when visible.
 bool DrawRankingBoard();
+// How many coming frames draw the board as the last one did: up to the
+// blink's next turn, or kQuietForever (game_flow.h) while nothing on it blinks.
+int32_t UnchangedBoardFrames();
+// Moves the blink on as that many frames of DrawRankingBoard would.
+void SkipBoardFrames(int32_t frames);
 // Enters a finished game's turn count behind any equal ones; false when it
 // does not make the list.
 bool InsertResult(int32_t turns);

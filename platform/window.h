@@ -55,6 +55,8 @@ bool GetWorkArea(Rect* area);
 // Takes at most one queued message of this thread, removing it.
 bool PeekPlatformMessage(Message* message);
 // Waits until a message is queued or the timeout passes; true when one waits.
+// With kNoTimeout only a message ends the wait.
+inline constexpr uint32_t kNoTimeout = 0xFFFFFFFF;
 bool WaitPlatformMessage(uint32_t timeoutMilliseconds);
 bool PostPlatformMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PostQuitMessage(int exitCode);

@@ -156,7 +156,9 @@ bool PlaySoundBuffer(SoundBufferHandle handle, bool looping) {
   buffer->playing = true;
   buffer->looping = looping;
   ++buffer->plays;
-  if (state.recordPlays) state.plays.push_back(fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping});
+  if (state.recordPlays) {
+    state.plays.push_back(fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping, fake::Fake().now});
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@ namespace fake {
 struct PlayRecord {
   int32_t bufferBytes;
   bool looping;
+  uint32_t time;  // the fake clock when it began
 };
 
 struct FakeSoundDevice {

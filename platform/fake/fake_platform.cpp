@@ -54,6 +54,28 @@ void PostKey(uint32_t virtualKey) {
   state.queue.push_back({window, WM_KEYDOWN, virtualKey, 0});
 }
 
+void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Fake().scheduled.emplace_back(time, platform::Message{nullptr, message, wParam, lParam});
+}
+
+namespace {
+
+// Moves the scheduled messages whose time has come into the queue.
+void DeliverDue() {
+  FakeState& state = Fake();
+  while (!state.scheduled.empty() &&
+         static_cast<int32_t>(state.now - state.scheduled.front().first) >= 0) {
+    platform::Message message = state.scheduled.front().second;
+    state.scheduled.pop_front();
+    if (!state.windows.empty()) {
+      message.window = reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+    }
+    state.queue.push_back(message);
+  }
+}
+
+}  // namespace
+
 }  // namespace fake
 
 namespace platform {
@@ -203,6 +225,7 @@ bool GetWorkArea(Rect* area) {
 
 bool PeekPlatformMessage(Message* message) {
   fake::FakeState& state = Fake();
+  fake::DeliverDue();
   if (state.queue.empty()) return false;
   *message = state.queue.front();
   state.queue.pop_front();
@@ -211,10 +234,23 @@ bool PeekPlatformMessage(Message* message) {
 
 bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   fake::FakeState& state = Fake();
+  fake::DeliverDue();
   if (!state.queue.empty()) return true;
-  // Nothing can arrive while the test is not looking: the wait runs out.
-  state.now += timeoutMilliseconds;
+  // The wait ends when the next scheduled message arrives, or else runs out.
+  const bool forever = timeoutMilliseconds == kNoTimeout;
+  if (!state.scheduled.empty() &&
+      (forever || state.scheduled.front().first - state.now <= timeoutMilliseconds)) {
+    state.now = state.scheduled.front().first;
+    fake::DeliverDue();
+  } else if (!forever) {
+    state.now += timeoutMilliseconds;
+  }
   if (state.onYield) state.onYield();
+  if (forever && state.queue.empty()) {
+    // Nothing will ever come: end the run rather than hang the test.
+    state.endlessWait = true;
+    state.queue.push_back({nullptr, WM_QUIT, 0, 0});
+  }
   return !state.queue.empty();
 }
 
@@ -362,7 +398,9 @@ int32_t BeginScene(RenderDeviceHandle /*device*/) {
 void EndScene(RenderDeviceHandle /*device*/) {}
 
 void PresentTarget(RenderDeviceHandle /*device*/) {
-  ++Fake().presents;
+  fake::FakeState& state = Fake();
+  ++state.presents;
+  if (state.onPresent) state.onPresent();
 }
 
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,

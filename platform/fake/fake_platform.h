@@ -66,6 +66,12 @@ struct FakeState {
   bool classRegistered = false;
   std::deque<FakeWindow> windows;  // handles point into this deque
   std::deque<platform::Message> queue;
+  // Messages that arrive when the clock reaches their time, in time order:
+  // a wait ends at the first of them. Their window is filled in on arrival.
+  std::deque<std::pair<uint32_t, platform::Message>> scheduled;
+  // Set when the program waited for a message without a time limit while
+  // none could come; the fake then posts the quit so that the run ends.
+  bool endlessWait = false;
   platform::Rect workArea{0, 0, 1920, 1040};
   int32_t frameWidth = 6;    // outer width minus client width
   int32_t frameHeight = 49;  // outer height minus client height, menu included
@@ -87,6 +93,7 @@ struct FakeState {
   uint32_t lastClear = 0;
   int clears = 0;
   int presents = 0;
+  std::function<void()> onPresent;  // runs inside every PresentTarget call
   int scenes = 0;
   int batchBegins = 0;
   int batchEnds = 0;
@@ -129,5 +136,8 @@ FakeTexture* TextureOf(platform::TextureHandle texture);
 // Queues a mouse or key message for the pump, as the real back end would.
 void PostMouse(uint32_t message, int32_t clientX, int32_t clientY);
 void PostKey(uint32_t virtualKey);
+// Lets a message for the newest window (as PostMouse and PostKey address
+// theirs) arrive when the clock reaches time; times in the order given.
+void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 }  // namespace fake

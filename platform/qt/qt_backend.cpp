@@ -12,12 +12,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/debug.h"
@@ -125,10 +129,26 @@ void SetUpApplication(QApplication* application) {
                  QIcon::Disabled);
   platform.tickIcon = tick;
 
-  platform.waitTimer = new QTimer(application);
-  platform.waitTimer->setSingleShot(true);
-  platform.waitTimer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(platform.waitTimer, &QTimer::timeout, [] { GetQtPlatform().waitExpired = true; });
+  // Qt's timers count whole milliseconds and round up, so a wait bounded by
+  // one ends up to two milliseconds after its time; a frame would last that
+  // much longer than its slot. A timer of the system's, set to the very
+  // nanosecond, ends it on time.
+  platform.waitTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (platform.waitTimerFd >= 0) {
+    platform.waitNotifier =
+        new QSocketNotifier(platform.waitTimerFd, QSocketNotifier::Read, application);
+    QObject::connect(platform.waitNotifier, &QSocketNotifier::activated, [] {
+      uint64_t expirations = 0;
+      if (read(GetQtPlatform().waitTimerFd, &expirations, sizeof expirations) > 0) {
+        GetQtPlatform().waitExpired = true;
+      }
+    });
+  } else {
+    platform.waitTimer = new QTimer(application);
+    platform.waitTimer->setSingleShot(true);
+    platform.waitTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(platform.waitTimer, &QTimer::timeout, [] { GetQtPlatform().waitExpired = true; });
+  }
   platform.windows.reserve(8);
   TakeTerminationAsClose(application);
 }
@@ -315,23 +335,48 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   auto waiting = [&platform] { return !platform.ring.Empty() || platform.quitPending; };
   if (waiting()) return true;
   if (platform.application == nullptr) {
-    // Without Qt nothing can arrive; the wait just lets the time pass.
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMilliseconds));
+    // Without Qt nothing can arrive; the wait just lets the time pass (a wait
+    // for ever would never end, so it ends at once).
+    if (timeoutMilliseconds != kNoTimeout) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMilliseconds));
+    }
     return false;
   }
   if (timeoutMilliseconds == 0) {
     qtbackend::ProcessQtEvents(QEventLoop::AllEvents);
     return waiting();
   }
-  // The single-shot timer's event ends the blocking wait at the latest when
-  // the time is up; any Qt event that becomes one of our messages ends it
-  // sooner.
+  // The timer ends the blocking wait at the latest when the time is up; any
+  // Qt event that becomes one of our messages ends it sooner.
   platform.waitExpired = false;
-  platform.waitTimer->start(static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+  if (timeoutMilliseconds != kNoTimeout) {
+    if (platform.waitTimerFd >= 0) {
+      // Up when the millisecond clock has moved on by the timeout: at the
+      // start of that millisecond.
+      using namespace std::chrono;
+      const nanoseconds now = steady_clock::now().time_since_epoch();
+      const nanoseconds due = floor<milliseconds>(now) + milliseconds(timeoutMilliseconds);
+      itimerspec when{};
+      when.it_value.tv_sec = static_cast<time_t>(duration_cast<seconds>(due).count());
+      when.it_value.tv_nsec = static_cast<long>((due % seconds(1)).count());
+      timerfd_settime(platform.waitTimerFd, TFD_TIMER_ABSTIME, &when, nullptr);
+    } else {
+      platform.waitTimer->start(static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+    }
+  }
   while (!waiting() && !platform.waitExpired) {
     qtbackend::ProcessQtEvents(QEventLoop::WaitForMoreEvents);
   }
-  platform.waitTimer->stop();
+  if (platform.waitTimerFd >= 0) {
+    const itimerspec off{};
+    timerfd_settime(platform.waitTimerFd, 0, &off, nullptr);
+    // An expiry not yet read must not end the next wait.
+    uint64_t expirations = 0;
+    while (read(platform.waitTimerFd, &expirations, sizeof expirations) > 0) {
+    }
+  } else {
+    platform.waitTimer->stop();
+  }
   return waiting();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 
 class QAction;
+class QSocketNotifier;
 class QApplication;
 class QTranslator;
 
@@ -187,7 +188,11 @@ struct QtPlatform {
 
   uint8_t keys[256] = {};  // bit 7 while the key is held, from key events
 
-  QTimer* waitTimer = nullptr;  // bounds WaitPlatformMessage
+  // Bound WaitPlatformMessage: a timer on the monotonic clock that the event
+  // loop watches, and Qt's own timer where there is no such timer.
+  int waitTimerFd = -1;
+  QSocketNotifier* waitNotifier = nullptr;
+  QTimer* waitTimer = nullptr;
   bool waitExpired = false;
 
   // Set by DefaultWindowProcedure, so a message sent to the procedure can

@@ -75,7 +75,7 @@ void GiveSpriteQueueABatch() {
 void DisarmMouseLeave() {
   fake::Fake().queue.push_back({nullptr, WM_MOUSELEAVE, 0, 0});
   AppState scratch;
-  PumpMessage(scratch, 0);
+  PumpMessage(scratch);
 }
 
 }  // namespace
@@ -170,6 +170,8 @@ void AppFixture::SetUp() {
 }
 
 void AppFixture::TearDown() {
+  // A run that waited for a message that could never come was ended by the fake.
+  EXPECT_FALSE(fake::Fake().endlessWait);
   ResetProgram();
   scratch_.Leave();
 }
@@ -247,6 +249,8 @@ void AppFixture::OnEachFrame(std::function<void(int frame)> step, int frameLimit
     bool stopped = false;
   };
   auto progress = std::make_shared<Progress>();
+  // The step may act in any frame, so every frame runs: none is skipped as quiet.
+  GetAppState().skipQuietFrames = false;
   fake::Fake().onYield = [step = std::move(step), progress, frameLimit]() {
     const int frame = fake::Fake().presents;
     if (progress->stopped || frame == progress->lastFrame) return;

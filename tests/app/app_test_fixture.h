@@ -65,7 +65,8 @@ class AppFixture : public ::testing::Test {
   // Runs step once per rendered frame, from the pump phase at the end of that
   // frame, with the number of frames rendered so far (1 for the first). After
   // frameLimit frames the window is asked to close and the test fails, so a
-  // script that loses its way cannot hang the run.
+  // script that loses its way cannot hang the run. Every frame runs: the loop
+  // skips no quiet frames in such a run.
   void OnEachFrame(std::function<void(int frame)> step, int frameLimit = 20000);
 
   std::string workDir_;

@@ -34,7 +34,7 @@ class PumpTest : public apptest::AppFixture {
 
   // One pump phase: every queued message, as the frame loop takes them.
   void PumpAll() {
-    while (!fake::Fake().queue.empty()) ASSERT_TRUE(PumpMessage(GetAppState(), 0));
+    while (!fake::Fake().queue.empty()) ASSERT_TRUE(PumpMessage(GetAppState()));
   }
   // The start of the next frame: the edge update.
   const MouseState& NextFrame() {
@@ -162,7 +162,7 @@ TEST_F(PumpTest, MouseAndQuitMessagesAreTakenByThePumpAndOthersReachTheWindow) {
 
 TEST_F(PumpTest, QuitMessageSetsQuitAndThePumpStillReturnsTrue) {
   platform::PostQuitMessage(0);
-  EXPECT_TRUE(PumpMessage(GetAppState(), 0));
+  EXPECT_TRUE(PumpMessage(GetAppState()));
   EXPECT_TRUE(GetAppState().quit);
 }
 
@@ -170,17 +170,41 @@ TEST_F(PumpTest, AtMostOneMessagePerCallThenAYieldOrAWait) {
   fake::PostKey('A');
   fake::PostKey('B');
   const int yields = fake::Fake().yieldCount;
-  PumpMessage(GetAppState(), 0);
+  PumpMessage(GetAppState());
   EXPECT_EQ(fake::Fake().queue.size(), 1u);
   EXPECT_EQ(fake::Fake().yieldCount, yields + 1);
 
   // With time to spare and nothing queued, the pump waits for a message
-  // instead of spinning, at most as long as it is allowed to.
-  PumpMessage(GetAppState(), 0);
+  // instead of spinning, until its deadline and no longer.
+  PumpMessage(GetAppState());
   const uint32_t before = fake::Fake().now;
-  PumpMessage(GetAppState(), 9);
+  EXPECT_FALSE(PumpMessageUntil(GetAppState(), before + 9));
   EXPECT_EQ(fake::Fake().now - before, 9u);
   EXPECT_EQ(fake::Fake().yieldCount, yields + 2);
+}
+
+bool TakesFourMilliseconds(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) {
+  fake::Fake().now += 4;
+  return true;
+}
+
+TEST_F(PumpTest, WaitEndsAtTheDeadlineHoweverLongTheMessageTook) {
+  // The time the handler takes is part of the wait, also across the clock's wrap;
+  // a deadline already past only yields.
+  ASSERT_TRUE(RegisterMessageHandler(0x0400, TakesFourMilliseconds));
+  fake::Fake().advancePerYield = 0;
+  for (uint32_t start : {1000u, 0xFFFFFFFEu}) {
+    SCOPED_TRACE(start);
+    fake::Fake().now = start;
+    ASSERT_TRUE(platform::PostPlatformMessage(Window(), 0x0400, 0, 0));
+    EXPECT_TRUE(PumpMessageUntil(GetAppState(), start + 10));
+    EXPECT_EQ(fake::Fake().now, start + 10);
+    const int yields = fake::Fake().yieldCount;
+    ASSERT_TRUE(platform::PostPlatformMessage(Window(), 0x0400, 0, 0));
+    EXPECT_TRUE(PumpMessageUntil(GetAppState(), start + 12));
+    EXPECT_EQ(fake::Fake().now, start + 14);
+    EXPECT_EQ(fake::Fake().yieldCount, yields + 1);
+  }
 }
 
 TEST_F(PumpTest, HeldKeyHasItsEdgeOnlyAtTheFirstSnapshotThatSeesItDown) {

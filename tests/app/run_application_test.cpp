@@ -160,6 +160,31 @@ TEST_F(RunTest, EveryFrameTakesItsSixteenMillisecondSlotAlsoAcrossTheClockWrap) 
   }
 }
 
+bool TakesTenMilliseconds(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) {
+  fake::Fake().now += 10;
+  return true;
+}
+
+TEST_F(RunTest, TimeTakenInsideTheSlotShortensItsWaitAlsoAcrossTheClockWrap) {
+  // Each frame's pump phase begins with a message whose handler takes 10 ms,
+  // as the platform's own pending work (painting the frame just presented)
+  // may: the phase still ends when the slot does.
+  for (uint32_t start : {1000u, 0xFFFFFFFFu - 40u}) {
+    SCOPED_TRACE(start);
+    apptest::ResetProgram();
+    apptest::SupplyTestResources();
+    fake::Fake().now = start;
+    ASSERT_TRUE(RegisterMessageHandler(kTickMessage, TakesTenMilliseconds));
+    fake::Fake().onPresent = [] {
+      fake::Fake().queue.push_back({GetWindowHost().window, kTickMessage, 0, 0});
+      if (fake::Fake().presents == 11) platform::PostQuitMessage(0);
+    };
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(fake::Fake().presents, 11);
+    EXPECT_EQ(fake::Fake().now - start, 11u * 16u);
+  }
+}
+
 TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
   // Starts that put the wrap of the clock at every point of one of the
   // first frames that take messages.
@@ -171,8 +196,9 @@ TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
     apptest::SupplyTestResources();
     HandledPerFrame().clear();
     QuitInFrame() = 6;
-    // Each clock read takes 2 ms and the queue never runs dry, so the pump
-    // is called again and again until the clock says the slot is over.
+    // Each clock read takes 2 ms (a pump call reads it after its message,
+    // the loop once more) and the queue never runs dry, so the pump is
+    // called again and again until the clock says the slot is over.
     fake::Fake().now = start;
     fake::Fake().advancePerRead = 2;
     RegisterCounter();
@@ -185,8 +211,8 @@ TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
     const std::map<int, int>& handled = HandledPerFrame();
     ASSERT_EQ(handled.size(), 5u);
     const int perFrame = handled.at(2);
-    EXPECT_GE(perFrame, 6);
-    EXPECT_LE(perFrame, 8);
+    EXPECT_GE(perFrame, 3);
+    EXPECT_LE(perFrame, 4);
     for (int frame = 2; frame <= 5; ++frame) EXPECT_EQ(handled.at(frame), perFrame) << frame;
     // The quit came first in frame 6; the phase still ran to the end of its
     // slot, and no tick followed.
@@ -197,8 +223,9 @@ TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
 
 TEST_F(RunTest, OverrunningFramePumpsOnceAndTheNextStartsAtOnce) {
   // Every clock read takes 20 ms: each frame is already over its slot when
-  // its pump phase begins.
+  // its pump phase begins. Every frame runs, so that each one overruns.
   fake::Fake().advancePerRead = 20;
+  GetAppState().skipQuietFrames = false;
   RegisterCounter();
   auto pumps = std::make_shared<std::map<int, int>>();
   fake::Fake().onYield = [pumps]() {

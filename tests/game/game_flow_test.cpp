@@ -645,5 +645,84 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
   EXPECT_EQ(SoundsFrom(kMusic, 0).size(), 3u);
 }
 
+bool SameSprites(const std::vector<SpriteCommand>& a, const std::vector<SpriteCommand>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].texture != b[i].texture || a[i].x != b[i].x || a[i].y != b[i].y ||
+        a[i].colour != b[i].colour || a[i].scaleX != b[i].scaleX ||
+        a[i].source.left != b[i].source.left || a[i].source.top != b[i].source.top ||
+        a[i].source.right != b[i].source.right || a[i].source.bottom != b[i].source.bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The quiet frames the game counts are exactly those that change nothing:
+// each draws what the last frame drew and plays nothing, the frame after
+// them changes the picture or the state, and skipping them leaves the
+// counters where running them does.
+TEST_F(GameFlowTest, QuietFramesChangeNothingAndTheFrameAfterThemDoes) {
+  auto check = [this](const char* what, int32_t expected) {
+    SCOPED_TRACE(what);
+    const int32_t quiet = CountQuietFrames();
+    EXPECT_EQ(quiet, expected);
+    if (quiet <= 0) return;
+    const GameFlow flowBefore = GetGameFlow();
+    const RankingBoard boardBefore = GetRankingBoard();
+    const std::vector<SpriteCommand> shown = Drawn();
+    const int run = quiet == kQuietForever ? 200 : quiet;
+    for (int i = 0; i < run; ++i) {
+      Frame();
+      ASSERT_TRUE(SameSprites(Drawn(), shown)) << "quiet frame " << i;
+      ASSERT_TRUE(FrameSounds().empty());
+      ASSERT_EQ(GetGameFlow().state, flowBefore.state);
+    }
+    const GameFlow flowRun = GetGameFlow();
+    const RankingBoard boardRun = GetRankingBoard();
+    GetGameFlow() = flowBefore;
+    GetRankingBoard() = boardBefore;
+    SkipQuietFrames(run);
+    EXPECT_EQ(GetGameFlow().frameCounter, flowRun.frameCounter);
+    EXPECT_EQ(GetRankingBoard().blinkCounter, boardRun.blinkCounter);
+    if (quiet == kQuietForever) return;
+    Frame();
+    EXPECT_TRUE(!SameSprites(Drawn(), shown) || GetGameFlow().state != flowBefore.state);
+  };
+
+  Frame();  // the title, with no entry to blink
+  check("title", kQuietForever);
+  RankingBoard& board = GetRankingBoard();
+  board.used = 1;
+  board.entries[0] = 27;
+  board.newest = 0;
+  for (int32_t counter : {0, 5, 7, 8, 15}) {
+    // The frame that draws with this blink phase, then the frames that keep it.
+    board.blinkCounter = (counter + kBlinkPeriod - 1) % kBlinkPeriod;
+    Frame();
+    check("blinking title", counter < kBlinkPeriod / 2 ? 7 - counter : 15 - counter);
+  }
+  board.newest = -1;
+
+  StartGame();
+  check("the deal", 0);
+  DealToFirstPick();
+  check("waiting for a pick", kQuietForever);
+  ClickCard(0);
+  check("a flip", 0);
+  RunUntilState(GameState::WaitPick);
+  Frame();
+  check("waiting for the second pick", kQuietForever);
+  ClickCard(MismatchFor(0));
+  RunUntilState(GameState::Judge);
+  Frame();
+  Frame();
+  check("the pause before comparing", kJudgeFrames - 1 - GetGameFlow().frameCounter);
+  RunUntilState(GameState::WaitPick);
+  Frame();
+  ClickQuitButton();
+  check("a button press", 0);
+}
+
 }  // namespace
 }  // namespace gametest

@@ -211,7 +211,8 @@ TEST_F(SoundTableTest, PlaysBySlotNumber) {
   PlaySoundSlot(2);
   PlaySoundSlot(3);
   ASSERT_EQ(Audio().plays.size(), 4u);
-  const fake::PlayRecord expected[4] = {{26230, false}, {46510, false}, {10341, false}, {1080450, true}};
+  const fake::PlayRecord expected[4] = {
+      {26230, false, 0}, {46510, false, 0}, {10341, false, 0}, {1080450, true, 0}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Audio().plays[i].bufferBytes, expected[i].bufferBytes) << i;
     EXPECT_EQ(Audio().plays[i].looping, expected[i].looping) << i;
