@@ -462,6 +462,18 @@ TEST_F(SettingsFileTest, ChangeWritesItsKeyIntoTheFileAsAnotherCopyLeftIt)
     EXPECT_EQ(File(), "; by hand\n[SETTING]\nBGM = 30\nSE = 50\nZOOM = 1\n\n; next\n[OTHER]\nx = 1");
 }
 
+TEST_F(SettingsFileTest, ChangeThatWaitedForAnotherCopysWriteGoesIntoItsNewFile)
+{
+    ASSERT_TRUE(LoadText("[SETTING]\nSE = 80\nBGM = 70\nZOOM = 0\n"));
+    // The other copy sets the music volume while it holds the lock.
+    store_test::ReplaceWhileLocked other(kSettingsPath, "[SETTING]\nSE = 80\nBGM = 30\nZOOM = 0\n", 100);
+    ASSERT_TRUE(other.Ready());
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_TRUE(other.Finish());
+    EXPECT_EQ(File(), "[SETTING]\nSE = 50\nBGM = 30\nZOOM = 0\n");
+    EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+}
+
 TEST_F(SettingsFileTest, LinkedFileStaysALinkAndItsTargetIsWritten)
 {
     struct Case {
