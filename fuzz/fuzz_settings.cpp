@@ -4,8 +4,9 @@
 // must agree with one another: lists are well formed and cut only as
 // documented, a section read from its first header reads as in the whole
 // text, a replaced section leaves every other section as it was, the model
-// loads exactly when the lists keep its limits, and a file the model wrote
-// loads back as the same model.
+// loads exactly when the lists keep its limits, and after a menu change the
+// file loads: as the same model, or as before when the change would have
+// broken a limit.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -227,6 +228,22 @@ bool SameModel(const SettingsFile& a, const SettingsFile& b) {
   return true;
 }
 
+// The text with the model's section "SETTING" merged in as a menu change
+// writes it, "SE" changed; false when the merge itself refuses.
+bool WithChangedSetting(IniText text, const SettingsFile& model, std::string& result) {
+  for (int32_t s = 0; s < model.sectionCount; ++s) {
+    const SettingsSection& section = model.sections[s];
+    if (strcmp(section.name, kSettingsSectionName) != 0) continue;
+    IniKeyValue keys[kSettingsEntryCapacity];
+    for (int32_t e = 0; e < section.entryCount; ++e) {
+      keys[e] = IniKeyValue{section.entries[e].key, section.entries[e].value,
+                            strcmp(section.entries[e].key, "SE") == 0};
+    }
+    return UpdateIniKeys(text, section.name, keys, section.entryCount, result);
+  }
+  return false;
+}
+
 SettingsFile& FirstModel() {
   static SettingsFile* model = new SettingsFile{};
   return *model;
@@ -237,7 +254,7 @@ SettingsFile& SecondModel() {
   return *model;
 }
 
-void CheckModel(const uint8_t* data, size_t size, const Contents& contents) {
+void CheckModel(const uint8_t* data, size_t size, IniText text, const Contents& contents) {
   WriteFuzzFile(kFilePath, data, size);
   SettingsFile& model = FirstModel();
   model = SettingsFile{};
@@ -255,11 +272,20 @@ void CheckModel(const uint8_t* data, size_t size, const Contents& contents) {
   (void)GetSettingInt(model, 0, "ZOOM");
   if (!SetSettingInt(model, 50, "SE")) return;
 
-  // What the model wrote loads back as the same model.
+  // The file loads after the write, whatever it did.
   SettingsFile& again = SecondModel();
   again = SettingsFile{};
   FUZZ_CHECK(LoadSettings(again, kRelativePath));
-  FUZZ_CHECK(SameModel(model, again));
+  if (SameModel(model, again)) return;
+  // Otherwise the write was refused, and only because the file it would
+  // have made breaks the model's limits.
+  std::vector<uint8_t> after(size + 1);
+  FUZZ_CHECK(ReadFuzzFile(kFilePath, after.data(), after.size()) == static_cast<long>(size));
+  FUZZ_CHECK(memcmp(after.data(), data, size) == 0);
+  std::string merged;
+  if (WithChangedSetting(text, model, merged)) {
+    FUZZ_CHECK(!FitsTheModel(ReadContents(IniText{merged.data(), merged.size()})));
+  }
 }
 
 }  // namespace
@@ -275,6 +301,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Contents contents = ReadContents(text);
   CheckReaders(text, contents);
   CheckReplace(text, contents);
-  CheckModel(data, size, contents);
+  CheckModel(data, size, text, contents);
   return 0;
 }

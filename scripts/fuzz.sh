@@ -15,15 +15,13 @@ crash_dir="$build_dir/fuzz-crashes"
 targets=(fuzz_wave fuzz_settings fuzz_record)
 dicts=(wave.dict ini.dict "")
 
-# The seed files of a target, one a line: every wave image and record file,
-# and the settings files within the settings model's limits.
+# The seed files of a target, one a line: every wave image, settings file
+# and record file of the fixtures.
 seeds_of() {
   local data="$root/tests/data"
   case "$1" in
     fuzz_wave) printf '%s\n' "$data"/waves/*.wav ;;
-    fuzz_settings)
-      printf '%s\n' "$data"/settings/{crlf,lower_case_key,odd_lines,section_name_255}.ini \
-        "$data"/settings/{thirty_two_keys,thirty_two_sections,value_254,values}.ini ;;
+    fuzz_settings) printf '%s\n' "$data"/settings/*.ini ;;
     fuzz_record) printf '%s\n' "$data"/records/*.sav ;;
   esac
 }

@@ -1,6 +1,7 @@
 #include "store/file_replace.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -179,6 +180,19 @@ struct TempSweep {
     const char* baseName;
 };
 
+// Whether the process that wrote a temporary, by the "<id>-<attempt>" after
+// its infix, has ended. Ours is gone too: the number is an earlier process's
+// that had it, since this one sweeps before it writes.
+bool WriterIsGone(const char* suffix)
+{
+    char* end = nullptr;
+    const long id = strtol(suffix, &end, 10);
+    if (end == suffix || *end != '-') {
+        return true;
+    }
+    return id == platform::CurrentProcessId() || !platform::ProcessMayBeRunning(id);
+}
+
 void RemoveIfStale(const char* name, void* context)
 {
     const TempSweep& sweep = *static_cast<const TempSweep*>(context);
@@ -192,6 +206,12 @@ void RemoveIfStale(const char* name, void* context)
     const int length = snprintf(path, sizeof path, "%s/%s", sweep.folder, name);
     if (length < 0 || static_cast<size_t>(length) >= sizeof path ||
         platform::QueryPath(path, false) != platform::PathKind::File) {
+        return;
+    }
+    // A named temporary is locked only just after it is made, so a free lock
+    // alone does not tell that its writer is gone: one whose writer (the
+    // number in its name) still runs stays.
+    if (!WriterIsGone(name + baseLength + infixLength)) {
         return;
     }
     FileHandle file = FileHandle::None;

@@ -60,5 +60,6 @@ bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t si
 
 // Removes the temporaries ("<name>.tmp-*" beside the file that path names)
 // that a rewrite cut short by a crash left behind. A temporary whose writer
-// still runs is locked by it and stays.
+// still runs stays: it is locked by it, or the process its name gives is
+// alive. Called at start-up, before this process writes anything.
 void RemoveStaleTemporaries(const char* path);

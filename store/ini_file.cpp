@@ -493,12 +493,13 @@ bool ReadOldText(platform::FileHandle old, IniFileBytes& contents)
     return old == platform::FileHandle::None || ReadWholeIniFile(old, contents);
 }
 
-// The new text in place of the old, unless it is the same or too large to
-// be read back next time.
-Rewrite OfferText(const IniFileBytes& old, const std::string& text, const unsigned char*& bytes,
-                  size_t& size)
+// The new text in place of the old, unless it is the same or could not be
+// read back next time: too large, or refused by the caller's check.
+Rewrite OfferText(const IniFileBytes& old, const std::string& text, IniTextCheck readable,
+                  const unsigned char*& bytes, size_t& size)
 {
-    if (text.size() > kIniMaxFileBytes) {
+    if (text.size() > kIniMaxFileBytes ||
+        (readable != nullptr && !readable(IniText{text.data(), text.size()}))) {
         return Rewrite::Fail;
     }
     if (old.bytes != nullptr && text.size() == old.size && memcmp(text.data(), old.bytes.get(), old.size) == 0) {
@@ -512,6 +513,7 @@ Rewrite OfferText(const IniFileBytes& old, const std::string& text, const unsign
 struct SectionRewrite {
     const char* section;
     const char* sectionText;
+    IniTextCheck readable;
     std::string result;
 };
 
@@ -523,13 +525,14 @@ Rewrite BuildWithSection(platform::FileHandle old, void* context, const unsigned
         !ReplaceIniSection(contents.Text(), rewrite.section, rewrite.sectionText, rewrite.result)) {
         return Rewrite::Fail;
     }
-    return OfferText(contents, rewrite.result, bytes, size);
+    return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
 }
 
 struct KeysRewrite {
     const char* section;
     const IniKeyValue* keys;
     int32_t count;
+    IniTextCheck readable;
     std::string result;
 };
 
@@ -541,7 +544,7 @@ Rewrite BuildWithKeys(platform::FileHandle old, void* context, const unsigned ch
         !UpdateIniKeys(contents.Text(), rewrite.section, rewrite.keys, rewrite.count, rewrite.result)) {
         return Rewrite::Fail;
     }
-    return OfferText(contents, rewrite.result, bytes, size);
+    return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
 }
 
 } // namespace
@@ -570,20 +573,22 @@ IniReadResult ReadIniFile(const char* path, IniFileBytes& contents)
     return IniReadResult::Read;
 }
 
-bool WriteIniSection(const char* path, const char* section, const char* sectionText)
+bool WriteIniSection(const char* path, const char* section, const char* sectionText,
+                     IniTextCheck readable)
 {
     if (path == nullptr) {
         return false;
     }
-    SectionRewrite rewrite{section, sectionText, {}};
+    SectionRewrite rewrite{section, sectionText, readable, {}};
     return RewriteFile(path, BuildWithSection, &rewrite);
 }
 
-bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count)
+bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count,
+                  IniTextCheck readable)
 {
     if (path == nullptr) {
         return false;
     }
-    KeysRewrite rewrite{section, keys, count, {}};
+    KeysRewrite rewrite{section, keys, count, readable, {}};
     return RewriteFile(path, BuildWithKeys, &rewrite);
 }

@@ -110,12 +110,19 @@ enum class IniReadResult {
 // file, or is larger than kIniMaxFileBytes.
 IniReadResult ReadIniFile(const char* path, IniFileBytes& contents);
 
+// What a rewrite's new text must pass to be written: the caller's own reader
+// must be able to read it back.
+using IniTextCheck = bool (*)(IniText text);
+
 // Rewrites the file with ReplaceIniSection, creating it when missing. The
 // file is read again under its lock and replaced whole (see RewriteFile), so
 // a failure leaves the old file whole. A file that cannot be read is left
-// alone and the write fails.
-bool WriteIniSection(const char* path, const char* section, const char* sectionText);
+// alone and the write fails; so is one whose new text fails readable, when
+// one is given.
+bool WriteIniSection(const char* path, const char* section, const char* sectionText,
+                     IniTextCheck readable = nullptr);
 
 // The same with UpdateIniKeys: only the given keys change, and every other
 // line is as the file holds it now, whoever wrote it.
-bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count);
+bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count,
+                  IniTextCheck readable = nullptr);

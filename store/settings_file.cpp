@@ -100,6 +100,78 @@ bool BuildSectionText(const SettingsSection& section, char (&text)[kSectionTextC
     return true;
 }
 
+// Reads the text as the model holds it: into model when one is given, else
+// only to see whether it keeps the model's limits. False when it breaks one:
+// a section list or key list too long for its buffer, more than 32 sections
+// or 32 keys in a section, a section name or key of 256 characters or more,
+// a value of 255 or more. A model is left with what was read up to there.
+bool ReadSettingsText(IniText whole, SettingsFile* model)
+{
+    char sectionList[kListChars];
+    if (GetIniSectionNames(whole, sectionList, kListChars) == kListChars - 2) {
+        return false;
+    }
+
+    int32_t sectionCount = 0;
+    if (model != nullptr) {
+        model->sectionCount = 0;
+    }
+    for (const char* name = sectionList; *name != '\0'; name += strlen(name) + 1) {
+        const size_t nameLength = strlen(name);
+        if (nameLength >= static_cast<size_t>(kSettingsNameChars) || sectionCount >= kSettingsSectionCapacity) {
+            return false;
+        }
+        SettingsSection* section = model != nullptr ? &model->sections[sectionCount] : nullptr;
+        if (section != nullptr) {
+            CopyName(section->name, name, nameLength);
+            section->entryCount = 0;
+        }
+        const size_t start = FindIniSection(whole, name);
+        const IniText text{whole.bytes + start, whole.size - start};
+
+        char keyList[kListChars];
+        if (GetIniKeyNames(text, name, keyList, kListChars) == kListChars - 2) {
+            return false;
+        }
+        int32_t entryCount = 0;
+        for (const char* key = keyList; *key != '\0'; key += strlen(key) + 1) {
+            const size_t keyLength = strlen(key);
+            if (keyLength >= static_cast<size_t>(kSettingsNameChars) || entryCount >= kSettingsEntryCapacity) {
+                return false;
+            }
+            char checkedValue[kSettingsNameChars];
+            char* value = checkedValue;
+            if (section != nullptr) {
+                SettingsEntry& entry = section->entries[entryCount];
+                CopyName(entry.key, key, keyLength);
+                value = entry.value;
+            }
+            // A result of 255 means the value filled the field and may have
+            // been cut, so values of 255 characters or more are refused.
+            if (GetIniValue(text, name, key, value, kSettingsNameChars) == kSettingsNameChars - 1) {
+                return false;
+            }
+            ++entryCount;
+            if (section != nullptr) {
+                section->entryCount = entryCount;
+            }
+        }
+        ++sectionCount;
+        if (model != nullptr) {
+            model->sectionCount = sectionCount;
+        }
+    }
+    return true;
+}
+
+// A write must leave a file that the next start can load: a text that would
+// break the model's limits (such as a section list that the added section
+// makes too long) is not written, and the file stays as it was.
+bool LoadsAsSettings(IniText text)
+{
+    return ReadSettingsText(text, nullptr);
+}
+
 } // namespace
 
 SettingsFile& GetSettingsFile()
@@ -120,50 +192,8 @@ bool LoadSettings(SettingsFile& settings, const char* relativePath)
 
     IniFileBytes file;
     const IniReadResult read = ReadIniFile(settings.path, file);
-    if (read == IniReadResult::Failed) {
+    if (read == IniReadResult::Failed || !ReadSettingsText(file.Text(), &settings)) {
         return false;
-    }
-    const IniText whole = file.Text();
-
-    char sectionList[kListChars];
-    if (GetIniSectionNames(whole, sectionList, kListChars) == kListChars - 2) {
-        return false;
-    }
-
-    settings.sectionCount = 0;
-    for (const char* name = sectionList; *name != '\0'; name += strlen(name) + 1) {
-        const size_t nameLength = strlen(name);
-        if (nameLength >= static_cast<size_t>(kSettingsNameChars) ||
-            settings.sectionCount >= kSettingsSectionCapacity) {
-            return false;
-        }
-        SettingsSection& section = settings.sections[settings.sectionCount];
-        CopyName(section.name, name, nameLength);
-        section.entryCount = 0;
-        const size_t start = FindIniSection(whole, name);
-        const IniText text{whole.bytes + start, whole.size - start};
-
-        char keyList[kListChars];
-        if (GetIniKeyNames(text, name, keyList, kListChars) == kListChars - 2) {
-            return false;
-        }
-        for (const char* key = keyList; *key != '\0'; key += strlen(key) + 1) {
-            const size_t keyLength = strlen(key);
-            if (keyLength >= static_cast<size_t>(kSettingsNameChars) ||
-                section.entryCount >= kSettingsEntryCapacity) {
-                return false;
-            }
-            SettingsEntry& entry = section.entries[section.entryCount];
-            CopyName(entry.key, key, keyLength);
-            // A result of 255 means the value filled the field and may have
-            // been cut, so values of 255 characters or more are refused.
-            if (GetIniValue(text, name, key, entry.value, sizeof entry.value) ==
-                static_cast<int32_t>(sizeof entry.value) - 1) {
-                return false;
-            }
-            ++section.entryCount;
-        }
-        ++settings.sectionCount;
     }
 
     settings.loaded = true;
@@ -248,7 +278,7 @@ bool WriteSettings(SettingsFile& settings)
         }
         // Each section write replaces the file whole or not at all; its own
         // failures are not reported to the caller.
-        (void)WriteIniSection(settings.path, section.name, text);
+        (void)WriteIniSection(settings.path, section.name, text, LoadsAsSettings);
     }
     return true;
 }
@@ -277,6 +307,6 @@ bool WriteSettingEntry(SettingsFile& settings, const SettingsEntry& changed)
         keys[e] = IniKeyValue{entry.key, entry.value, &entry == &changed};
     }
     // As with WriteSettings, a failed write is not reported.
-    (void)WriteIniKeys(settings.path, section->name, keys, section->entryCount);
+    (void)WriteIniKeys(settings.path, section->name, keys, section->entryCount, LoadsAsSettings);
     return true;
 }

@@ -2,6 +2,7 @@
 // only decides through FileStepFails which steps a test makes fail.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -138,12 +139,15 @@ bool GetFileSize(FileHandle file, uint64_t& size) {
 }
 
 bool CloseFile(FileHandle file) {
-  return file == FileHandle::None || close(Descriptor(file)) == 0;
+  // Linux frees the descriptor even when the close is interrupted, so EINTR
+  // is no failure, and closing again could close someone else's.
+  return file == FileHandle::None || close(Descriptor(file)) == 0 || errno == EINTR;
 }
 
 FileResult CreateHiddenFile(const char* folder, FileHandle& file) {
   file = FileHandle::None;
   if (Fails(FileStep::Create, folder)) return FileResult::Failed;
+  if (FileStepFails(FileStep::CreateHidden, folder)) return FileResult::Unsupported;
 #ifdef O_TMPFILE
   const int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) {
@@ -244,5 +248,11 @@ bool ListFolder(const char* folder, void (*visit)(const char* name, void* contex
 }
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+bool ProcessMayBeRunning(long id) {
+  if (id <= 0 || static_cast<long>(static_cast<pid_t>(id)) != id) return true;
+  // EPERM: it runs, as another user.
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
 
 }  // namespace platform

@@ -337,6 +337,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
     const char* file;
     platform::FileStep step;
     bool leavesTemporary;
+    bool unnamedFiles = true;  // else a file system without them: named temporaries
   };
   const Case cases[] = {
       {"record file, writing", "flipwell.sav", platform::FileStep::Write, false},
@@ -344,6 +345,8 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
       {"record file, renaming", "flipwell.sav", platform::FileStep::Rename, true},
       {"settings file, flushing", "flipwell.ini", platform::FileStep::Flush, false},
       {"settings file, renaming", "flipwell.ini", platform::FileStep::Rename, true},
+      {"record file, writing a named temporary", "flipwell.sav", platform::FileStep::Write, true, false},
+      {"settings file, flushing a named temporary", "flipwell.ini", platform::FileStep::Flush, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,6 +360,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
       const std::string name = c.file;
       const platform::FileStep step = c.step;
       bool writing = false;
+      if (!c.unnamedFiles) fake::Fake().failFileSteps[platform::FileStep::CreateHidden] = -1;
       fake::Fake().onFileStep = [name, step, &writing](platform::FileStep now, const char* path) {
         // The write of the file in question begins with the open of it.
         if (now == platform::FileStep::Open && path != nullptr) {
@@ -412,12 +416,25 @@ TEST_F(FaultTest, TemporaryOfAWriterThatStillRunsIsNotSwept) {
   ASSERT_TRUE(writer.Locked());
   // A crashed one's is not.
   WriteFile("data/flipwell.ini.tmp-999998-0", "half");
+  // One that a live copy has just made and not yet locked, where unnamed
+  // files are missing, has its writer's number in its name.
+  const pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string fresh = "data/flipwell.sav.tmp-" + std::to_string(live) + "-0";
+  WriteFile(fresh, "");
   OnEachFrame([](int frame) {
     if (frame == 3) fake::PostKey(VK_ESCAPE);
   });
   EXPECT_TRUE(Run());
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
   EXPECT_TRUE(FileExists("data/flipwell.sav.tmp-999999-0"));
   EXPECT_FALSE(FileExists("data/flipwell.ini.tmp-999998-0"));
+  EXPECT_TRUE(FileExists(fresh));
 }
 
 }  // namespace

@@ -222,6 +222,50 @@ TEST_F(RecordFileTest, SomethingElseInThePathFails)
     EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"}));
 }
 
+TEST_F(RecordFileTest, LinksAreFollowedAsFarAsTheSystemFollowsThem)
+{
+    // data/flipwell.sav -> hop1 -> ... -> hopN -> ranking.sav, or a loop.
+    struct Case {
+        const char* what;
+        int hops;  // links after the first
+        bool loop; // the last hop leads back to the first link
+        bool works;
+    };
+    const Case cases[] = {
+        {"40 links", 39, false, true},
+        {"41 links", 40, false, false},
+        {"a loop of two", 1, true, false},
+    };
+    const Entries old = {3, 4, 5, 0, 0};
+    const Entries fresh = {1, 2, 3, 4, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        std::filesystem::remove_all("data", error);
+        ASSERT_EQ(mkdir("data", 0777), 0);
+        ASSERT_TRUE(WriteRecordFile(old, kRecordName));
+        ASSERT_EQ(rename(kRecordPath, "data/ranking.sav"), 0);
+        ASSERT_EQ(symlink("hop1", kRecordPath), 0);
+        for (int i = 1; i <= c.hops; ++i) {
+            const std::string next = i < c.hops ? "hop" + std::to_string(i + 1) : c.loop ? "flipwell.sav" : "ranking.sav";
+            ASSERT_EQ(symlink(next.c_str(), ("data/hop" + std::to_string(i)).c_str()), 0);
+        }
+        const std::vector<std::string> names = FolderNames("data");
+        const std::optional<std::string> before = ReadBytes("data/ranking.sav");
+
+        Entries entries = {};
+        EXPECT_EQ(ReadRecordFile(entries, kRecordName), c.works);
+        EXPECT_EQ(WriteRecordFile(fresh, kRecordName), c.works);
+        EXPECT_EQ(FolderNames("data"), names) << "every link stays a link, nothing is left beside";
+        if (c.works) {
+            ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
+            ExpectEntries(entries, {1, 2, 3, 4, 5});
+        } else {
+            EXPECT_EQ(ReadBytes("data/ranking.sav"), before);
+        }
+    }
+}
+
 TEST_F(RecordFileTest, CurrentDirectoryOf242CharactersFailsBeforeTheFileIsTouched)
 {
     struct Case {
@@ -324,6 +368,35 @@ TEST_F(RecordFileTest, UpdateThatChangesNothingLeavesTheFileAlone)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+TEST_F(RecordFileTest, FileReplacedWhileWeWaitedForItsLockIsReadAsReplaced)
+{
+    // Another copy holds the lock and saves its result meanwhile; the read
+    // and the update that waited must take its new file, not the old one.
+    const Entries old = {30, 40, 0, 0, 0};
+    const Entries theirs = {26, 30, 40, 0, 0};
+    ASSERT_TRUE(WriteRecordFile(theirs, kRecordName));
+    const std::string theirImage = ReadBytes(kRecordPath).value_or("");
+    for (const bool updating : {false, true}) {
+        SCOPED_TRACE(updating ? "update" : "read");
+        ASSERT_TRUE(WriteRecordFile(old, kRecordName));
+        store_test::ReplaceWhileLocked other(kRecordPath, theirImage, 100);
+        ASSERT_TRUE(other.Ready());
+        Entries entries = {30, 40, 0, 0, 0};
+        if (updating) {
+            int merges = 0;
+            ASSERT_TRUE(UpdateRecordFile(entries, AddTwentySeven, &merges, kRecordName));
+            ExpectEntries(entries, {26, 27, 30, 40, 0});
+        } else {
+            ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
+            ExpectEntries(entries, {26, 30, 40, 0, 0});
+        }
+        EXPECT_TRUE(other.Finish());
+        ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
+        ExpectEntries(entries, updating ? std::initializer_list<int32_t>{26, 27, 30, 40, 0}
+                                        : std::initializer_list<int32_t>{26, 30, 40, 0, 0});
+    }
+}
+
 TEST_F(RecordFileTest, EachFailingStepOfAWriteLeavesTheOldFileWholeAndNothingBeside)
 {
     using platform::FileStep;
@@ -342,6 +415,9 @@ TEST_F(RecordFileTest, EachFailingStepOfAWriteLeavesTheOldFileWholeAndNothingBes
         // named temporary, which the rename puts in place.
         {FileStep::Link, true, true},
         {FileStep::Rename, true, false},
+        // A file system without unnamed files: a named temporary instead.
+        {FileStep::CreateHidden, true, true},
+        {FileStep::CreateHidden, false, true},
         {FileStep::Create, false, false},
         {FileStep::Write, false, false},
         {FileStep::Link, false, false},

@@ -320,6 +320,81 @@ TEST_F(SettingsFileTest, SectionTextBeyond1023CharactersFailsTheWrite)
     }
 }
 
+TEST_F(SettingsFileTest, ChangeThatWouldMakeTheFileUnreadableIsNotWritten)
+{
+    // Each file loads; the change adds what would break a limit at the next
+    // start, so the write is refused (not reported, as a failed write) and
+    // the file stays as it was.
+    auto sections = [](size_t count, size_t nameLength) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += "[" + std::string(nameLength, static_cast<char>('A' + i)) + "]\nk = 1\n";
+        }
+        return text;
+    };
+    auto keys = [](const char* prefix, int count) {
+        std::string text = "[SETTING]\n";
+        for (int i = 0; i < count; ++i) {
+            text += prefix + std::to_string(i) + " = 1\n";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string before;     // the file when it is loaded
+        std::string otherCopy;  // what another copy writes before our change, if anything
+        bool written;
+    };
+    const Case cases[] = {
+        // Four names of 253 characters make a section list of 1016; with
+        // "SETTING" it would be 1024, too long for the list buffer.
+        {"section list too long with the new section", Fixture("settings/section_list_almost_full.ini"), "",
+         false},
+        {"section list of 1013 plus the new section", sections(3, 253) + "[" + std::string(250, 'D') + "]\n",
+         "", true},
+        {"section list of 1014 plus the new section", sections(3, 253) + "[" + std::string(251, 'D') + "]\n",
+         "", false},
+        // Both copies add the effect volume to a full section; the other
+        // one's keys differ from ours, so the merge would hold 33.
+        {"33 keys after the merge with another copy's", keys("K", 31), keys("L", 32), false},
+        {"32 keys after the merge with another copy's", keys("K", 31), keys("K", 31) + "SE = 1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings_ = std::make_unique<SettingsFile>();
+        ASSERT_TRUE(LoadText(c.before));
+        if (!c.otherCopy.empty()) {
+            WriteBytes(kSettingsPath, c.otherCopy);
+        }
+        const std::string before = File();
+        EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+        EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "50") << "the model keeps the new value";
+        EXPECT_EQ(File() != before, c.written);
+        EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
+        // Whatever happened, the next start loads the file.
+        const auto reloaded = Reload();
+        const SettingsSection* section = nullptr;
+        for (int32_t i = 0; i < reloaded->sectionCount; ++i) {
+            if (strcmp(reloaded->sections[i].name, "SETTING") == 0) {
+                section = &reloaded->sections[i];
+            }
+        }
+        if (c.written) {
+            ASSERT_NE(section, nullptr);
+            EXPECT_STREQ(section->entries[section->entryCount - 1].key, "SE");
+            EXPECT_STREQ(section->entries[section->entryCount - 1].value, "50");
+        }
+    }
+
+    // The whole-model write is held to the same limit.
+    settings_ = std::make_unique<SettingsFile>();
+    ASSERT_TRUE(LoadFixture("section_list_almost_full.ini"));
+    const std::string before = File();
+    EXPECT_EQ(GetSettingInt(*settings_, 80, "SE"), 80);
+    EXPECT_TRUE(WriteSettings(*settings_));
+    EXPECT_EQ(File(), before);
+}
+
 TEST_F(SettingsFileTest, FullSectionOrKeyTooLongIsRefused)
 {
     ASSERT_TRUE(LoadFixture("thirty_two_keys.ini"));
@@ -385,6 +460,18 @@ TEST_F(SettingsFileTest, ChangeWritesItsKeyIntoTheFileAsAnotherCopyLeftIt)
     WriteBytes(kSettingsPath, "; by hand\n[SETTING]\nBGM = 30\n\n; next\n[OTHER]\nx = 1");
     EXPECT_TRUE(SetSettingInt(*settings_, 1, "ZOOM"));
     EXPECT_EQ(File(), "; by hand\n[SETTING]\nBGM = 30\nSE = 50\nZOOM = 1\n\n; next\n[OTHER]\nx = 1");
+}
+
+TEST_F(SettingsFileTest, ChangeThatWaitedForAnotherCopysWriteGoesIntoItsNewFile)
+{
+    ASSERT_TRUE(LoadText("[SETTING]\nSE = 80\nBGM = 70\nZOOM = 0\n"));
+    // The other copy sets the music volume while it holds the lock.
+    store_test::ReplaceWhileLocked other(kSettingsPath, "[SETTING]\nSE = 80\nBGM = 30\nZOOM = 0\n", 100);
+    ASSERT_TRUE(other.Ready());
+    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
+    EXPECT_TRUE(other.Finish());
+    EXPECT_EQ(File(), "[SETTING]\nSE = 50\nBGM = 30\nZOOM = 0\n");
+    EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
 }
 
 TEST_F(SettingsFileTest, LinkedFileStaysALinkAndItsTargetIsWritten)

@@ -117,6 +117,60 @@ private:
     bool locked_ = false;
 };
 
+// Another copy's rewrite of a file, in a child process: it takes the file's
+// lock, and a while after Ready puts a new file with the bytes in its place
+// (a temporary renamed over it), so that whoever waited for the lock holds
+// the old file. The lock goes when the child ends.
+class ReplaceWhileLocked {
+public:
+    ReplaceWhileLocked(const std::string& path, const std::string& bytes, int milliseconds)
+    {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            return;
+        }
+        child_ = fork();
+        if (child_ == 0) {
+            close(ends[0]);
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ends[1], "L", 1) != 1) {
+                _exit(1);
+            }
+            usleep(static_cast<useconds_t>(milliseconds) * 1000);
+            const std::string temp = path + ".other";
+            const int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            const bool written = out >= 0 && write(out, bytes.data(), bytes.size()) ==
+                                                 static_cast<ssize_t>(bytes.size());
+            _exit(written && close(out) == 0 && rename(temp.c_str(), path.c_str()) == 0 ? 0 : 1);
+        }
+        close(ends[1]);
+        char word = 0;
+        ready_ = child_ > 0 && read(ends[0], &word, 1) == 1 && word == 'L';
+        close(ends[0]);
+    }
+    // True when the child replaced the file.
+    bool Finish()
+    {
+        int status = 0;
+        const bool ended = child_ > 0 && waitpid(child_, &status, 0) == child_;
+        child_ = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~ReplaceWhileLocked()
+    {
+        if (child_ > 0) {
+            Finish();
+        }
+    }
+    ReplaceWhileLocked(const ReplaceWhileLocked&) = delete;
+    ReplaceWhileLocked& operator=(const ReplaceWhileLocked&) = delete;
+    bool Ready() const { return ready_; }
+
+private:
+    pid_t child_ = -1;
+    bool ready_ = false;
+};
+
 // Runs the check in a child process with the rights of an ordinary user
 // (nobody, when the tests run as root, who may write anything) and gives its
 // result. The current folder is opened to everyone for it.
