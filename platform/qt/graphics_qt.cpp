@@ -53,14 +53,19 @@ struct QtRenderDevice {
 };
 
 // A texture and its tinted copies. A modulation colour other than white is
-// drawn from a copy of the whole texture multiplied by that colour, made on
-// first use and kept, so a warm frame allocates nothing and the colour is
-// exact.
+// drawn from a copy of the drawn cell (the source rectangle with a border of
+// kTintBorder texels, which the sampling of a scaled or turned sprite can
+// reach) multiplied by that colour, made on first use and kept, so a warm
+// frame allocates nothing and the colour is exact. Copies of cells rather
+// than of the whole texture: the black shadows of the card sheet's cells in
+// play come to a few kilobytes, a black copy of the sheet to 2 MB.
 struct QtTexture {
-  static constexpr int kMaxTints = 6;
+  static constexpr int kMaxTints = 64;
+  static constexpr int kTintBorder = 2;
   struct Tint {
     uint32_t colour = 0;
-    QImage image;
+    platform::Rect source{};
+    QImage image;  // the cell and its border
     uint64_t lastUse = 0;
   };
   QImage image;  // premultiplied ARGB; every texel opaque or transparent black
@@ -94,19 +99,33 @@ uint32_t Modulate(uint32_t channel, uint32_t factor) {
   return (channel * factor + 127) / 255;
 }
 
-void Tint(const QImage& source, uint32_t colour, QImage* target) {
-  if (target->size() != source.size() || target->format() != source.format()) {
-    *target = QImage(source.size(), source.format());
+bool SameRect(const platform::Rect& a, const platform::Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The cell `cell` of the source and kTintBorder texels round it, multiplied
+// by the colour; texels outside the source are transparent black.
+void Tint(const QImage& source, uint32_t colour, const platform::Rect& cell, QImage* target) {
+  const int border = QtTexture::kTintBorder;
+  const QSize size(cell.right - cell.left + 2 * border, cell.bottom - cell.top + 2 * border);
+  if (target->size() != size || target->format() != source.format()) {
+    *target = QImage(size, source.format());
   }
   const uint32_t ca = (colour >> 24) & 0xFF;
   const uint32_t cr = (colour >> 16) & 0xFF;
   const uint32_t cg = (colour >> 8) & 0xFF;
   const uint32_t cb = colour & 0xFF;
-  for (int y = 0; y < source.height(); ++y) {
-    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+  for (int y = 0; y < size.height(); ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
-    for (int x = 0; x < source.width(); ++x) {
-      const QRgb texel = qUnpremultiply(in[x]);
+    const int sy = cell.top - border + y;
+    const QRgb* in = sy >= 0 && sy < source.height() ? reinterpret_cast<const QRgb*>(source.constScanLine(sy)) : nullptr;
+    for (int x = 0; x < size.width(); ++x) {
+      const int sx = cell.left - border + x;
+      if (in == nullptr || sx < 0 || sx >= source.width()) {
+        out[x] = 0;
+        continue;
+      }
+      const QRgb texel = qUnpremultiply(in[sx]);
       out[x] = qPremultiply(qRgba(static_cast<int>(Modulate(qRed(texel), cr)),
                                   static_cast<int>(Modulate(qGreen(texel), cg)),
                                   static_cast<int>(Modulate(qBlue(texel), cb)),
@@ -115,11 +134,13 @@ void Tint(const QImage& source, uint32_t colour, QImage* target) {
   }
 }
 
-const QImage& TintedImage(QtTexture* texture, uint32_t colour) {
+// The tinted copy of the cell; the cell lies kTintBorder texels in from its
+// top-left corner.
+const QImage& TintedImage(QtTexture* texture, uint32_t colour, const platform::Rect& cell) {
   ++texture->useClock;
   for (int i = 0; i < texture->tintCount; ++i) {
     QtTexture::Tint& tint = texture->tints[i];
-    if (tint.colour == colour) {
+    if (tint.colour == colour && SameRect(tint.source, cell)) {
       tint.lastUse = texture->useClock;
       return tint.image;
     }
@@ -136,8 +157,9 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour) {
   }
   QtTexture::Tint& tint = texture->tints[slot];
   tint.colour = colour;
+  tint.source = cell;
   tint.lastUse = texture->useClock;
-  Tint(texture->image, colour, &tint.image);
+  Tint(texture->image, colour, cell, &tint.image);
   return tint.image;
 }
 
@@ -162,10 +184,16 @@ void PaintOp(QtRenderDevice* device, const SpriteOp& op) {
   const int width = op.source.right - op.source.left;
   const int height = op.source.bottom - op.source.top;
   if (width <= 0 || height <= 0) return;
-  const QImage& image = op.colour == 0xFFFFFFFFu ? op.texture->image : TintedImage(op.texture, op.colour);
   const float* m = op.transform;
   device->painter.setTransform(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]));
-  device->painter.drawImage(QPointF(0.0, 0.0), image, QRectF(op.source.left, op.source.top, width, height));
+  if (op.colour == 0xFFFFFFFFu) {
+    device->painter.drawImage(QPointF(0.0, 0.0), op.texture->image,
+                              QRectF(op.source.left, op.source.top, width, height));
+  } else {
+    const int border = QtTexture::kTintBorder;
+    device->painter.drawImage(QPointF(0.0, 0.0), TintedImage(op.texture, op.colour, op.source),
+                              QRectF(border, border, width, height));
+  }
 }
 
 void CopyFrame(const FrameRecord& from, FrameRecord* to) {
