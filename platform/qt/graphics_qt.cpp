@@ -206,6 +206,72 @@ void CopyFrame(const FrameRecord& from, FrameRecord* to) {
 
 }  // namespace
 
+// A texel of a decoded picture as the texture holds it: exactly the key
+// becomes transparent black, everything else is opaque.
+uint32_t KeyedTexel(uint32_t argb, uint32_t colourKey) {
+  return argb == colourKey ? 0x00000000u : (argb | 0xFF000000u);
+}
+
+namespace {
+
+uint32_t ReadLe(const uint8_t* at, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+}  // namespace
+
+// The program's pictures are uncompressed 4- and 8-bit palette bitmaps; they
+// are decoded here straight into the texture's keyed texels, in one pass and
+// one image of the final size (the general decoder makes an indexed image
+// and a converted copy of it, and starts threads to convert). Anything else
+// is left to the general decoder: false.
+bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, QImage* out) {
+  constexpr size_t kFileHeader = 14;
+  constexpr size_t kInfoHeader = 40;
+  if (size < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  const uint8_t* info = bytes + kFileHeader;
+  const uint32_t pixelOffset = ReadLe(bytes + 10, 4);
+  const int32_t width = static_cast<int32_t>(ReadLe(info + 4, 4));
+  const int32_t rawHeight = static_cast<int32_t>(ReadLe(info + 8, 4));
+  const uint32_t bits = ReadLe(info + 14, 2);
+  uint32_t colours = ReadLe(info + 32, 4);
+  if (ReadLe(info, 4) != kInfoHeader || ReadLe(info + 12, 2) != 1 || ReadLe(info + 16, 4) != 0) return false;
+  if (bits != 4 && bits != 8) return false;
+  if (colours == 0) colours = 1u << bits;
+  if (colours > (1u << bits) || width <= 0 || width > 16384 || rawHeight == 0 ||
+      rawHeight < -16384 || rawHeight > 16384) {
+    return false;
+  }
+  const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const size_t rowBytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  if (kFileHeader + kInfoHeader + colours * 4 > pixelOffset || pixelOffset > size ||
+      rowBytes * static_cast<size_t>(height) > size - pixelOffset) {
+    return false;
+  }
+  uint32_t palette[256];
+  const uint8_t* entry = bytes + kFileHeader + kInfoHeader;
+  for (uint32_t i = 0; i < colours; ++i, entry += 4) {
+    palette[i] = KeyedTexel(0xFF000000u | ReadLe(entry, 3), colourKey);
+  }
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return false;
+  for (int32_t row = 0; row < height; ++row) {
+    // Rows are stored bottom up unless the height is negative.
+    const uint8_t* in = bytes + pixelOffset + rowBytes * static_cast<size_t>(rawHeight < 0 ? row : height - 1 - row);
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t index = bits == 8 ? in[x] : (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F);
+      // An index past the palette: the general decoder's business.
+      if (index >= colours) return false;
+      line[x] = palette[index];
+    }
+  }
+  *out = image;
+  return true;
+}
+
 // Paints the recorded frame into the back buffer unless the back buffer
 // already shows exactly that frame. Returns whether anything changed.
 bool PaintPendingFrame(QtRenderDevice* device) {
@@ -337,19 +403,22 @@ void PresentTarget(RenderDeviceHandle handle) {
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
                                      uint32_t colourKey) {
   if (device == nullptr || bytes == nullptr || size == 0 || size > 0x7FFFFFFF) return nullptr;
-  QImage decoded = QImage::fromData(bytes, static_cast<int>(size));
-  if (decoded.isNull()) return nullptr;
-  decoded = decoded.convertToFormat(QImage::Format_ARGB32);
-  // Exactly the key becomes transparent black; everything else is opaque.
-  // With only those two alphas the straight and premultiplied forms agree.
-  for (int y = 0; y < decoded.height(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(decoded.scanLine(y));
-    for (int x = 0; x < decoded.width(); ++x) {
-      line[x] = line[x] == colourKey ? 0x00000000u : (line[x] | 0xFF000000u);
+  QImage texels;
+  if (!qtbackend::DecodePaletteBitmap(bytes, size, colourKey, &texels)) {
+    QImage decoded = QImage::fromData(bytes, static_cast<int>(size));
+    if (decoded.isNull()) return nullptr;
+    decoded.convertTo(QImage::Format_ARGB32);
+    // Exactly the key becomes transparent black; everything else is opaque.
+    for (int y = 0; y < decoded.height(); ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(decoded.scanLine(y));
+      for (int x = 0; x < decoded.width(); ++x) line[x] = qtbackend::KeyedTexel(line[x], colourKey);
     }
+    // With only those two alphas the straight and premultiplied forms agree.
+    decoded.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    texels = decoded;
   }
   auto* texture = new QtTexture();
-  texture->image = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  texture->image = texels;
   return reinterpret_cast<TextureHandle>(texture);
 }
 

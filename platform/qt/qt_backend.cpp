@@ -272,6 +272,10 @@ bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size
   return true;
 }
 
+void ReleaseResourceMemory() {
+  res::ReleaseEmbeddedPages();
+}
+
 // The message queue.
 
 bool PeekPlatformMessage(Message* message) {

@@ -259,6 +259,15 @@ TEST_F(QtGraphicsTest, TheProgramsBitmapsLoadAtTheirSizes) {
     ASSERT_TRUE(platform::GetTextureSize(texture, &width, &height));
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
+    // Texel for texel what Qt's own decoder makes of the bytes, keyed.
+    QImage expected = QImage::fromData(bytes, static_cast<int>(size)).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < expected.height(); ++y) {
+      for (int x = 0; x < expected.width(); ++x) {
+        const QRgb texel = expected.pixel(x, y);
+        expected.setPixel(x, y, texel == kKeyGreen ? 0u : texel | 0xFF000000u);
+      }
+    }
+    EXPECT_TRUE(qttest::TextureImage(texture) == expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   }
 }
 
