@@ -9,7 +9,10 @@
 namespace {
 
 SpriteQueue* CreateSpriteQueue() {
-  SpriteQueue* queue = new SpriteQueue();
+  // Default-initialised, not zero-filled: commands beyond the count mean
+  // nothing, and a frame's hundred or so leave most of the 8192 untouched
+  // and so not resident.
+  SpriteQueue* queue = new SpriteQueue;
   queue->sprite = platform::CreateSpriteBatch(GetGraphicsDevice().device);
   queue->count = 0;
   return queue;

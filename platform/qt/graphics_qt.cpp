@@ -333,7 +333,9 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
                                       int32_t* targetWidth, int32_t* targetHeight) {
   qtbackend::QtWindow* owner = qtbackend::FindWindow(window);
   if (system == nullptr || owner == nullptr) return nullptr;
-  auto* device = new QtRenderDevice();
+  // Default-initialised: the two frame records' sprites beyond their counts
+  // mean nothing, and a zero fill would make all of their pages resident.
+  auto* device = new QtRenderDevice;
   device->backBuffer = QImage(owner->clientWidth, owner->clientHeight, QImage::Format_ARGB32_Premultiplied);
   if (device->backBuffer.isNull()) {
     delete device;
