@@ -18,10 +18,20 @@ namespace qtbackend {
 
 struct QtTexture;
 
-// One sprite of a frame as the batch was asked to draw it.
+// A source rectangle without member initialisers (see SpriteOp).
+struct OpRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+// One sprite of a frame as the batch was asked to draw it. Nothing in it is
+// initialised by a constructor, so the records' 8192 places cost no memory
+// until a frame uses them.
 struct SpriteOp {
   QtTexture* texture;
-  platform::Rect source;
+  OpRect source;
   uint32_t colour;
   float transform[6];  // m00 m01 m10 m11 m30 m31
 };
@@ -64,7 +74,7 @@ struct QtTexture {
   static constexpr int kTintBorder = 2;
   struct Tint {
     uint32_t colour = 0;
-    platform::Rect source{};
+    OpRect source{};
     QImage image;  // the cell and its border
     uint64_t lastUse = 0;
   };
@@ -99,13 +109,13 @@ uint32_t Modulate(uint32_t channel, uint32_t factor) {
   return (channel * factor + 127) / 255;
 }
 
-bool SameRect(const platform::Rect& a, const platform::Rect& b) {
+bool SameRect(const OpRect& a, const OpRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // The cell `cell` of the source and kTintBorder texels round it, multiplied
 // by the colour; texels outside the source are transparent black.
-void Tint(const QImage& source, uint32_t colour, const platform::Rect& cell, QImage* target) {
+void Tint(const QImage& source, uint32_t colour, const OpRect& cell, QImage* target) {
   const int border = QtTexture::kTintBorder;
   const QSize size(cell.right - cell.left + 2 * border, cell.bottom - cell.top + 2 * border);
   if (target->size() != size || target->format() != source.format()) {
@@ -136,7 +146,7 @@ void Tint(const QImage& source, uint32_t colour, const platform::Rect& cell, QIm
 
 // The tinted copy of the cell; the cell lies kTintBorder texels in from its
 // top-left corner.
-const QImage& TintedImage(QtTexture* texture, uint32_t colour, const platform::Rect& cell) {
+const QImage& TintedImage(QtTexture* texture, uint32_t colour, const OpRect& cell) {
   ++texture->useClock;
   for (int i = 0; i < texture->tintCount; ++i) {
     QtTexture::Tint& tint = texture->tints[i];
@@ -485,7 +495,7 @@ void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rec
   }
   qtbackend::SpriteOp& op = pending.ops[pending.count++];
   op.texture = texture;
-  op.source = source;
+  op.source = {source.left, source.top, source.right, source.bottom};
   op.colour = colour;
   std::memcpy(op.transform, device->transform, sizeof op.transform);
   device->pendingPainted = false;
