@@ -8,7 +8,10 @@ figure is taken several times and the median reported:
   the game and for the desktop card games it is compared with), launch to the
   table green on screen, and launch to the first presented frame (from the
   frame-trace variant);
-- peak memory: VmHWM at the idle title, for the game and the comparisons;
+- peak memory: VmHWM at the idle title, for the game and the comparisons,
+  and after a whole game played by mouse to its result screen;
+- side by side: each start-up and memory figure of the game as the median
+  of its per-round ratios to the Qt floor and to each desktop game;
 - CPU at the idle title: utime + stime over a window of seconds, for the game,
   the busy-waiting variant, the variant that repaints every frame, and the
   comparisons; the X server's share during the same window beside it;
@@ -18,6 +21,7 @@ figure is taken several times and the median reported:
   sort).
 """
 import argparse
+import contextlib
 import json
 import os
 import platform as host_platform
@@ -307,6 +311,34 @@ class Measure:
             for name, s in samples.items()}
         self.results["side_by_side"] = side_by_side(per_round)
 
+    def whole_game_memory(self):
+        """Peak memory (VmHWM) after a whole game played by mouse to its result
+        screen, by the end-to-end test's own player, in a fresh folder each run."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+        import play_game
+        values = []
+        for _ in range(self.args.game_runs):
+            folder = tempfile.mkdtemp(prefix="game-", dir=self.scratch)
+            previous = os.environ.copy()
+            os.environ.update(self.env)
+            try:
+                # The player reports each step; those lines go with the log.
+                with contextlib.redirect_stdout(sys.stderr):
+                    game = play_game.Game(self.game, folder)
+                    play_game.play_whole_game(game)
+                    play_game.wait_for(game, lambda p: play_game.region_has_ink(p, 256, 416, 384, 448),
+                                       "the result screen appears")
+                    time.sleep(1.0)
+                    hwm = proc_status_kb(game.process.pid, "VmHWM")
+                    game.quit()
+            finally:
+                os.environ.clear()
+                os.environ.update(previous)
+            if hwm:
+                values.append(hwm / 1024)
+                log(f"whole game: peak {values[-1]:.1f} MB")
+        self.results["whole_game_hwm"] = {"median": median(values), "samples": values}
+
     def openal_context(self):
         """Resident memory one OpenAL Soft context adds, per attribute set."""
         if not os.access(self.openal_probe, os.X_OK):
@@ -570,10 +602,12 @@ class Measure:
         self.results["machine"] = self.machine()
         self.start_bus()
         try:
-            steps = self.args.only or ["startup", "idle", "pacing", "bench"]
+            steps = self.args.only or ["startup", "game", "idle", "pacing", "bench"]
             if "startup" in steps:
                 self.startup_and_memory()
                 self.openal_context()
+            if "game" in steps:
+                self.whole_game_memory()
             if "idle" in steps:
                 self.idle_cpu()
             if "pacing" in steps:
@@ -680,6 +714,10 @@ def print_table(results):
             trails = [n for n in others if row["others"][n]["ratio"] is not None and row["others"][n]["ratio"] >= 1]
             print(f"{row['figure']}: leads " + (", ".join(leads) or "none")
                   + "; trails " + (", ".join(trails) or "none"))
+    if results.get("whole_game_hwm"):
+        g = results["whole_game_hwm"]
+        print(f"Peak memory (VmHWM) after a whole game, at its result screen: {fmt(g['median'])} MB"
+              f" (median of {len(g['samples'])}: " + ", ".join(f"{v:.1f}" for v in g["samples"]) + ")")
     if "openal_context_mb" in results:
         o = results["openal_context_mb"]
         print(f"One OpenAL Soft context: {fmt(o.get('game'))} MB with the game's attributes (no auxiliary sends), "
@@ -744,7 +782,8 @@ def main():
     parser.add_argument("--bench-repetitions", type=int, default=5)
     parser.add_argument("--bench-filter", default="")
     parser.add_argument("--no-comparisons", action="store_true")
-    parser.add_argument("--only", action="append", choices=["startup", "idle", "pacing", "bench"])
+    parser.add_argument("--game-runs", type=int, default=3, help="whole games played for the peak memory after one")
+    parser.add_argument("--only", action="append", choices=["startup", "game", "idle", "pacing", "bench"])
     parser.add_argument("--json", help="also write the results here")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):

@@ -170,6 +170,15 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour, const OpRect& cel
   tint.source = cell;
   tint.lastUse = texture->useClock;
   Tint(texture->image, colour, cell, &tint.image);
+  // Cells of one shape tint alike (every card's black shadow): such copies
+  // share one image.
+  for (int i = 0; i < texture->tintCount; ++i) {
+    const QtTexture::Tint& other = texture->tints[i];
+    if (i != slot && other.colour == colour && other.image == tint.image) {
+      tint.image = other.image;
+      break;
+    }
+  }
   return tint.image;
 }
 
