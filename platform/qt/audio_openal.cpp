@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -163,12 +165,20 @@ bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view) {
   return alGetError() == AL_NO_ERROR;
 }
 
-SoundDeviceHandle OpenSoundOutput(WindowHandle) {
+namespace {
+
+struct OpenedOutput {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+};
+
+// The default output device and a context on it, or neither.
+OpenedOutput OpenOutput() {
   // OpenAL plays for the whole process; the window has no part in it. With
   // no output device the default device does not open, and that is the
   // failure reported: OpenAL's own configuration picks any other back end.
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (device == nullptr) return nullptr;
+  if (device == nullptr) return {};
   // The output limiter costs most of the mixing time of an idle title screen
   // with its music; our sounds are mastered well below full scale, so a rare
   // pile-up of effects is better clipped than paid for every frame.
@@ -182,17 +192,64 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle) {
   ALCcontext* context = alcCreateContext(device, attributes);
   if (context == nullptr) {
     alcCloseDevice(device);
-    return nullptr;
+    return {};
   }
-  if (alcMakeContextCurrent(context) != ALC_TRUE) {
-    alcDestroyContext(context);
-    alcCloseDevice(device);
+  return {device, context};
+}
+
+void CloseOutput(const OpenedOutput& output) {
+  if (output.context != nullptr) alcDestroyContext(output.context);
+  if (output.device != nullptr) alcCloseDevice(output.device);
+}
+
+// The output opened ahead, on a thread of its own, while the window system
+// starts: opening it takes a few milliseconds of start-up that would
+// otherwise come after the window is made. Nothing of it can be heard or
+// seen until OpenSoundOutput takes it, at its place in the start-up.
+struct OutputAhead {
+  std::thread thread;
+  OpenedOutput output;  // written by the thread, read after joining it
+};
+
+OutputAhead& GetOutputAhead() {
+  static OutputAhead* ahead = new OutputAhead();
+  return *ahead;
+}
+
+OpenedOutput TakeOutputAhead() {
+  OutputAhead& ahead = GetOutputAhead();
+  if (!ahead.thread.joinable()) return {};
+  ahead.thread.join();
+  const OpenedOutput output = ahead.output;
+  ahead.output = {};
+  return output;
+}
+
+}  // namespace
+
+void OpenSoundOutputAhead() {
+  OutputAhead& ahead = GetOutputAhead();
+  if (ahead.thread.joinable()) return;
+  ahead.thread = std::thread([&ahead] { ahead.output = OpenOutput(); });
+  // A start-up that ends before the output is taken closes it, before
+  // OpenAL's own clean-up would complain of a device left open.
+  std::atexit([] { CloseOutput(TakeOutputAhead()); });
+}
+
+SoundDeviceHandle OpenSoundOutput(WindowHandle) {
+  OpenedOutput opened = TakeOutputAhead();
+  // Opened now when nothing was opened ahead, or when that failed (the
+  // failure reported is the one of this moment).
+  if (opened.device == nullptr) opened = OpenOutput();
+  if (opened.device == nullptr) return nullptr;
+  if (alcMakeContextCurrent(opened.context) != ALC_TRUE) {
+    CloseOutput(opened);
     return nullptr;
   }
   alGetError();
   auto* handle = new SoundDeviceObject();
-  handle->device = device;
-  handle->context = context;
+  handle->device = opened.device;
+  handle->context = opened.context;
   return handle;
 }
 

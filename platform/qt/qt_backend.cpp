@@ -2,6 +2,8 @@
 // and the small services that need no window (clock, diagnostics, resources).
 #include "platform/qt/qt_backend.h"
 
+#include "platform/qt/audio_openal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -148,6 +150,8 @@ QApplication* EnsureApplication() {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
       return nullptr;
     }
+    // The sound output opens meanwhile, so that its time overlaps Qt's start.
+    platform::OpenSoundOutputAhead();
     application = new QApplication(platform.argc, platform.argv);
     // Lets a desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.flipwell.Flipwell"));
