@@ -123,6 +123,10 @@ void SetUpApplication(QApplication* application) {
                  QIcon::Disabled);
   platform.tickIcon = tick;
 
+  // The sound output opens meanwhile, so that its time overlaps the making
+  // of the window. Not before this point: started with the application
+  // itself it only slowed Qt's own start by as much as it saved.
+  platform::OpenSoundOutputAhead();
   platform.waitTimer = new QTimer(application);
   platform.waitTimer->setSingleShot(true);
   platform.waitTimer->setTimerType(Qt::PreciseTimer);
@@ -150,8 +154,6 @@ QApplication* EnsureApplication() {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
       return nullptr;
     }
-    // The sound output opens meanwhile, so that its time overlaps Qt's start.
-    platform::OpenSoundOutputAhead();
     application = new QApplication(platform.argc, platform.argv);
     // Lets a desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.flipwell.Flipwell"));
