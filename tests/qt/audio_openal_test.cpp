@@ -301,6 +301,23 @@ TEST_F(OpenAlTest, BuffersAreNeverLost) {
   EXPECT_EQ(status, DSBSTATUS_PLAYING);
 }
 
+// The output opened ahead is the one the next OpenSoundOutput hands out;
+// after that the output is opened as usual.
+TEST(OpenAlOutputAheadTest, TheNextOpenTakesTheOutputOpenedAhead) {
+  platform::OpenSoundOutputAhead();
+  platform::SoundDeviceHandle first = platform::OpenSoundOutput(nullptr);
+  ASSERT_NE(first, nullptr);
+  platform::SoundDeviceHandle second = platform::OpenSoundOutput(nullptr);
+  ASSERT_NE(second, nullptr);
+  platform::SoundBufferHandle tone = MakeTone(first, 50);
+  ASSERT_NE(tone, nullptr);
+  EXPECT_TRUE(platform::PlaySoundBuffer(tone, false));
+  EXPECT_TRUE(IsPlaying(tone));
+  platform::ReleaseSoundBuffer(tone);
+  platform::CloseSoundOutput(second);
+  platform::CloseSoundOutput(first);
+}
+
 TEST_F(OpenAlTest, BuffersOutliveAClosedOutput) {
   platform::SoundBufferHandle tone = MakeTone(device, 50);
   ASSERT_NE(tone, nullptr);
@@ -358,6 +375,9 @@ TEST(OpenAlOutputTest, NoOutputDeviceFailsCleanly) {
     EXPECT_EQ(RunThisTestWith({std::string("ALSOFT_DRIVERS=") + kNoDriver}), 0);
     return;
   }
+  // Opened ahead or not, the failure shows where the output is opened.
+  platform::OpenSoundOutputAhead();
+  EXPECT_EQ(platform::OpenSoundOutput(nullptr), nullptr);
   EXPECT_EQ(platform::OpenSoundOutput(nullptr), nullptr);
   SoundTable& table = GetSoundTable();
   EXPECT_FALSE(OpenSoundDevice(table));
