@@ -13,6 +13,7 @@
 #include "gfx/texture_table.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
 
@@ -50,6 +51,9 @@ void Initialise(AppState& app, const WindowConfig& config) {
     RegisterMessageHandler(WM_GETMINMAXINFO, OnGetMinMaxInfo);
   }
   if (!LoadStartUpData(GetGameFlow())) throw RunError{""};
+  // Nothing more is loaded from the resources; their memory goes back before
+  // the window and its first frames need more.
+  platform::ReleaseResourceMemory();
   platform::ShowPlatformWindow(host.window);
   // The zoom restored from the settings was sized before the window had its
   // frame; shown, it has it.

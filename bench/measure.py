@@ -8,7 +8,10 @@ figure is taken several times and the median reported:
   the game and for the desktop card games it is compared with), launch to the
   table green on screen, and launch to the first presented frame (from the
   frame-trace variant);
-- peak memory: VmHWM at the idle title, for the game and the comparisons;
+- peak memory: VmHWM at the idle title, for the game and the comparisons,
+  and after a whole game played by mouse to its result screen;
+- side by side: each start-up and memory figure of the game as the median
+  of its per-round ratios to the Qt floor and to each desktop game;
 - CPU at the idle title: utime + stime over a window of seconds, for the game,
   the busy-waiting variant, the variant that repaints every frame, and the
   comparisons; the X server's share during the same window beside it;
@@ -18,6 +21,7 @@ figure is taken several times and the median reported:
   sort).
 """
 import argparse
+import contextlib
 import json
 import os
 import platform as host_platform
@@ -280,7 +284,11 @@ class Measure:
         samples = {name: {"map": [], "colour": [], "present": [], "hwm": [], "anon": [], "file": [], "shmem": []}
                    for name, _, _ in programs}
         rounds = 1 + self.args.runs  # the first round warms caches and homes up and is dropped
+        per_round = []  # each kept round: {program: {figure: value}}, for ratios within a round
         for round_number in range(rounds):
+            this_round = {}
+            if round_number > 0:
+                per_round.append(this_round)
             for name, binary, colour in programs:
                 program = self.launch(name, binary, colour)
                 if not program.mapped():
@@ -305,17 +313,47 @@ class Measure:
                 s["hwm"].append(hwm / 1024 if hwm else None)
                 for key, value in parts.items():
                     s[key].append(value / 1024 if value is not None else None)
+                this_round[name] = {key: values[-1] for key, values in s.items()}
                 log(f"start-up {name}: map {s['map'][-1]:.1f} ms, peak {s['hwm'][-1]:.1f} MB")
         self.results["startup"] = {
             name: {key: median(values) for key, values in s.items()} | {"samples": s}
             for name, s in samples.items()}
+        self.results["side_by_side"] = side_by_side(per_round)
+
+    def whole_game_memory(self):
+        """Peak memory (VmHWM) after a whole game played by mouse to its result
+        screen, by the end-to-end test's own player, in a fresh folder each run."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+        import play_game
+        values = []
+        for _ in range(self.args.game_runs):
+            folder = tempfile.mkdtemp(prefix="game-", dir=self.scratch)
+            previous = os.environ.copy()
+            os.environ.update(self.env)
+            try:
+                # The player reports each step; those lines go with the log.
+                with contextlib.redirect_stdout(sys.stderr):
+                    game = play_game.Game(self.game, folder)
+                    play_game.play_whole_game(game)
+                    play_game.wait_for(game, lambda p: play_game.region_has_ink(p, 256, 416, 384, 448),
+                                       "the result screen appears")
+                    time.sleep(1.0)
+                    hwm = proc_status_kb(game.process.pid, "VmHWM")
+                    game.quit()
+            finally:
+                os.environ.clear()
+                os.environ.update(previous)
+            if hwm:
+                values.append(hwm / 1024)
+                log(f"whole game: peak {values[-1]:.1f} MB")
+        self.results["whole_game_hwm"] = {"median": median(values), "samples": values}
 
     def openal_context(self):
         """Resident memory one OpenAL Soft context adds, per attribute set."""
         if not os.access(self.openal_probe, os.X_OK):
             return
         out = {}
-        for case in ("game", "sources", "no-sends"):
+        for case in ("game", "sends", "sources"):
             values = []
             for _ in range(3):
                 text = subprocess.run([self.openal_probe, case], env=self.env, capture_output=True,
@@ -557,6 +595,22 @@ class Measure:
                                           "presented": entry.get("presented")}
         self.results["bench"] = medians
         self.results["bench_context"] = data.get("context", {})
+        # The queue sizes again with Qt's offscreen platform: flush, paint and
+        # present without an X server.
+        if not self.args.bench_filter or "QueueSize" in self.args.bench_filter:
+            offscreen = dict(self.env, QT_QPA_PLATFORM="offscreen")
+            command = [c for c in command if not c.startswith("--benchmark_filter=")]
+            command.append("--benchmark_filter=BM_QueueSize")
+            subprocess.run(command, cwd=self.scratch, env=offscreen, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(output) as f:
+                data = json.load(f)
+            for entry in data["benchmarks"]:
+                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
+                    continue
+                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
+                medians[entry["run_name"] + " (offscreen)"] = {
+                    "real_us": entry["real_time"] * unit, "cpu_us": entry["cpu_time"] * unit, "presented": None}
 
     def machine(self):
         model = ""
@@ -572,10 +626,12 @@ class Measure:
         self.results["machine"] = self.machine()
         self.start_bus()
         try:
-            steps = self.args.only or ["startup", "idle", "pacing", "bench"]
+            steps = self.args.only or ["startup", "game", "idle", "pacing", "bench"]
             if "startup" in steps:
                 self.startup_and_memory()
                 self.openal_context()
+            if "game" in steps:
+                self.whole_game_memory()
             if "idle" in steps:
                 self.idle_cpu()
             if "pacing" in steps:
@@ -611,6 +667,44 @@ def interval_summary(intervals):
     }
 
 
+# The figures set side by side: (label, the game's figure, the others' figure).
+# Lower is better for all of them. The game's first presented frame comes
+# from its frame-trace variant and is set beside the others' mapped window,
+# the first moment anything of theirs can be seen.
+SIDE_BY_SIDE = [
+    ("launch to window mapped (ms)", ("flipwell", "map"), "map"),
+    ("launch to first presented frame (ms)", ("flipwell (trace)", "present"), "map"),
+    ("peak memory at the title, VmHWM (MB)", ("flipwell", "hwm"), "hwm"),
+    ("anonymous memory at the title (MB)", ("flipwell", "anon"), "anon"),
+]
+
+
+def side_by_side(per_round):
+    """Each figure of the game as a ratio to the same figure of every other
+    program measured in the same round; the median of those per-round ratios,
+    and the medians of the absolute figures."""
+    others = []
+    for round_ in per_round:
+        for name in round_:
+            if not name.startswith("flipwell") and name not in others:
+                others.append(name)
+    out = []
+    for label, (game, key), other_key in SIDE_BY_SIDE:
+        row = {"figure": label, "flipwell": median([r.get(game, {}).get(key) for r in per_round]),
+               "others": {}}
+        for other in others:
+            ratios = []
+            for r in per_round:
+                mine = r.get(game, {}).get(key)
+                theirs = r.get(other, {}).get(other_key)
+                if mine is not None and theirs:
+                    ratios.append(mine / theirs)
+            row["others"][other] = {"value": median([r.get(other, {}).get(other_key) for r in per_round]),
+                                    "ratio": median(ratios), "rounds": len(ratios)}
+        out.append(row)
+    return out
+
+
 def fmt(value, pattern="{:.1f}"):
     return "-" if value is None else pattern.format(value)
 
@@ -627,10 +721,31 @@ def print_table(results):
         for name, r in results["startup"].items():
             print(f"{name:<22} {fmt(r['map']):>14} {fmt(r['colour']):>12} {fmt(r['present']):>14} "
                   f"{fmt(r['hwm']):>8} {fmt(r['anon']):>6} {fmt(r['file']):>6} {fmt(r['shmem']):>5}")
+    if results.get("side_by_side"):
+        rows = results["side_by_side"]
+        others = list(rows[0]["others"])
+        print("\nSide by side, in the same rounds: the game's figure, then each other program's with the"
+              " game's as a ratio to it\n(median of the per-round ratios; below 1 the game leads, above 1 it trails)")
+        print(f"{'figure':<40} {'flipwell':>9}" + "".join(f" {name[:22]:>24}" for name in others))
+        for row in rows:
+            cells = []
+            for name in others:
+                o = row["others"][name]
+                cells.append("-" if o["ratio"] is None else f"{fmt(o['value'])} ({o['ratio']:.2f}×)")
+            print(f"{row['figure']:<40} {fmt(row['flipwell']):>9}" + "".join(f" {c:>24}" for c in cells))
+        for row in rows:
+            leads = [n for n in others if row["others"][n]["ratio"] is not None and row["others"][n]["ratio"] < 1]
+            trails = [n for n in others if row["others"][n]["ratio"] is not None and row["others"][n]["ratio"] >= 1]
+            print(f"{row['figure']}: leads " + (", ".join(leads) or "none")
+                  + "; trails " + (", ".join(trails) or "none"))
+    if results.get("whole_game_hwm"):
+        g = results["whole_game_hwm"]
+        print(f"Peak memory (VmHWM) after a whole game, at its result screen: {fmt(g['median'])} MB"
+              f" (median of {len(g['samples'])}: " + ", ".join(f"{v:.1f}" for v in g["samples"]) + ")")
     if "openal_context_mb" in results:
         o = results["openal_context_mb"]
-        print(f"One OpenAL Soft context: {fmt(o.get('game'))} MB with the game's attributes, "
-              f"{fmt(o.get('sources'))} MB asking for 16 + 4 sources, {fmt(o.get('no-sends'))} MB without auxiliary sends")
+        print(f"One OpenAL Soft context: {fmt(o.get('game'))} MB with the game's attributes (no auxiliary sends), "
+              f"{fmt(o.get('sends'))} MB with OpenAL's default sends, {fmt(o.get('sources'))} MB asking for 16 + 4 sources")
     if "idle_cpu" in results:
         print("\nCPU at the idle title (% of one core, median; utime + stime, the scheduler's exact run time,"
               " the X server)")
@@ -663,6 +778,14 @@ def print_table(results):
         for name, r in b.items():
             extra = "" if r["presented"] is None else f"  presented {r['presented']:.2f} per frame"
             print(f"{name:<40} {r['real_us']:>12.1f} us{extra}")
+        sizes = [n for n in (128, 256, 512, 1024, 2048, 4096, 8192)
+                 if f"BM_QueueSizeFlush/commands:{n} (offscreen)" in b]
+        if sizes:
+            print("\nQueue sizes, Qt offscreen (µs): flush alone, and flush + paint + present")
+            for n in sizes:
+                flush = b[f"BM_QueueSizeFlush/commands:{n} (offscreen)"]["real_us"]
+                full = b.get(f"BM_QueueSizeFlushPaintPresent/commands:{n} (offscreen)", {}).get("real_us")
+                print(f"{n:>6} commands: flush {flush:>9.1f}   flush + paint + present {fmt(full):>9}")
         for layers in ("1", "8"):
             flush = b.get(f"BM_SpriteQueueFlush/layers:{layers}")
             sort = b.get(f"BM_SpriteQueueSortOnly/layers:{layers}")
@@ -683,7 +806,8 @@ def main():
     parser.add_argument("--bench-repetitions", type=int, default=5)
     parser.add_argument("--bench-filter", default="")
     parser.add_argument("--no-comparisons", action="store_true")
-    parser.add_argument("--only", action="append", choices=["startup", "idle", "pacing", "bench"])
+    parser.add_argument("--game-runs", type=int, default=3, help="whole games played for the peak memory after one")
+    parser.add_argument("--only", action="append", choices=["startup", "game", "idle", "pacing", "bench"])
     parser.add_argument("--json", help="also write the results here")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):

@@ -3,10 +3,16 @@
 // output with ALSOFT_DRIVERS=null), creates one context and prints how much
 // VmRSS grew, in kB. One case per process, so no case inherits another's pages.
 //
-//   flipwell_openal_probe [game|sources|no-sends]
+//   flipwell_openal_probe [game|sends|sources]
+//
+// game: the game's attributes (output limiter off, no auxiliary sends);
+// sends: the limiter off but OpenAL's default auxiliary sends, as the game
+// asked before; sources: the game's, asking for only 16 mono and 4 stereo
+// sources.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,16 +36,16 @@ long ResidentKb() {
 
 int main(int argc, char** argv) {
   const char* which = argc > 1 ? argv[1] : "game";
-  // The game asks for the output limiter off; the others add to that.
-  ALCint attributes[8] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  ALCint attributes[10] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
   if (std::strcmp(which, "sources") == 0) {
-    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES, 16, ALC_STEREO_SOURCES, 4, 0};
+    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0,
+                           ALC_MONO_SOURCES, 16, ALC_STEREO_SOURCES, 4, 0};
     std::memcpy(attributes, more, sizeof more);
-  } else if (std::strcmp(which, "no-sends") == 0) {
-    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  } else if (std::strcmp(which, "sends") == 0) {
+    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
     std::memcpy(attributes, more, sizeof more);
   } else if (std::strcmp(which, "game") != 0) {
-    std::fprintf(stderr, "usage: %s [game|sources|no-sends]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [game|sends|sources]\n", argv[0]);
     return 2;
   }
   ALCdevice* device = alcOpenDevice(nullptr);

@@ -18,11 +18,11 @@ namespace {
 // built-in pictures. layers = 1 puts all on layer 0 (already in order, as the
 // game's own frames nearly are); more spreads them over that many layers
 // from a fixed pseudo-random sequence, so the sort has real work.
-void FillQueue(int32_t layers) {
+void FillQueue(int32_t layers, int32_t commands = kMaxSpriteCommands) {
   SpriteQueue& queue = GetSpriteQueue();
   queue.count = 0;
   uint32_t state = 12345;
-  for (int32_t i = 0; i < kMaxSpriteCommands / 2; ++i) {
+  for (int32_t i = 0; i < commands / 2; ++i) {
     state = state * 1103515245u + 12345u;
     const int32_t layer = layers <= 1 ? 0 : static_cast<int32_t>((state >> 16) % layers) - 1;
     const int32_t texture = static_cast<int32_t>((state >> 8) % 5);
@@ -121,8 +121,55 @@ void BM_ExchangeSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMaxSpriteCommands);
 }
 
+// How a frame's cost grows with its queue: n commands (n / 2 shadowed
+// sprites, on one layer) flushed into the batch alone, and flushed, painted
+// into the 640 x 480 target and presented to the window, which is where the
+// batch's recorded sprites are drawn. Run with Qt's offscreen platform, so
+// the present paints into Qt's own backing store and no X server takes part.
+void BM_QueueSizeFlush(benchmark::State& state) {
+  if (!GetBenchGame().ready) {
+    state.SkipWithError(GetBenchGame().failure);
+    return;
+  }
+  const int32_t commands = static_cast<int32_t>(state.range(0));
+  platform::RenderDeviceHandle device = GetGraphicsDevice().device;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::ClearTarget(device, kTableGreen);
+    FillQueue(1, commands);
+    state.ResumeTiming();
+    FlushSpriteQueue();
+  }
+  state.SetItemsProcessed(state.iterations() * commands);
+}
+
+void BM_QueueSizeFlushPaintPresent(benchmark::State& state) {
+  if (!GetBenchGame().ready) {
+    state.SkipWithError(GetBenchGame().failure);
+    return;
+  }
+  const int32_t commands = static_cast<int32_t>(state.range(0));
+  platform::RenderDeviceHandle device = GetGraphicsDevice().device;
+  bool odd = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::ClearTarget(device, kTableGreen);
+    FillQueue(1, commands);
+    // Every frame differs from the one shown (the first shadow moves), so
+    // none is recognised and skipped.
+    odd = !odd;
+    GetSpriteQueue().commands[0].x += odd ? 1.0f : 0.0f;
+    state.ResumeTiming();
+    FlushSpriteQueue();
+    platform::PresentTarget(device);
+  }
+  state.SetItemsProcessed(state.iterations() * commands);
+}
+
 }  // namespace
 
+BENCHMARK(BM_QueueSizeFlush)->ArgName("commands")->RangeMultiplier(2)->Range(128, 8192)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueSizeFlushPaintPresent)->ArgName("commands")->RangeMultiplier(2)->Range(128, 8192)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteQueueFlush)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteQueueSortOnly)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExchangeSort)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

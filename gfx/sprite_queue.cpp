@@ -9,7 +9,10 @@
 namespace {
 
 SpriteQueue* CreateSpriteQueue() {
-  SpriteQueue* queue = new SpriteQueue();
+  // Default-initialised, not zero-filled: commands beyond the count mean
+  // nothing, and a frame's hundred or so leave most of the 8192 untouched
+  // and so not resident.
+  SpriteQueue* queue = new SpriteQueue;
   queue->sprite = platform::CreateSpriteBatch(GetGraphicsDevice().device);
   queue->count = 0;
   return queue;
@@ -98,7 +101,9 @@ bool FlushSpriteQueue() {
       platform::TextureHandle texture = FindTexture(textures, command.texture);
       if (texture == nullptr) continue;
       platform::SetSpriteTransform(queue.sprite, SpriteTransform(command));
-      platform::DrawSprite(queue.sprite, texture, command.source, command.colour);
+      const platform::Rect source{command.source.left, command.source.top, command.source.right,
+                                  command.source.bottom};
+      platform::DrawSprite(queue.sprite, texture, source, command.colour);
     }
     platform::EndSpriteBatch(queue.sprite);
   }

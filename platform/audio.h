@@ -65,7 +65,10 @@ SoundBufferHandle DuplicateSoundBuffer(SoundDeviceHandle device, SoundBufferHand
 // Gives write access to `bytes` bytes from `offset`: the first part runs to
 // the buffer's end at most, the rest (if any) wraps to its start as the
 // second part. Fails for a lost buffer, an empty or oversized range, or one
-// already locked. The samples written count once UnlockSoundBuffer returns.
+// already locked. A back end whose samples cannot be read back (OpenAL's)
+// takes whole-buffer locks only, which is all that filling a sound needs;
+// what a lock hands out need not hold the samples the buffer plays. The
+// samples written count once UnlockSoundBuffer returns.
 bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, void** part1,
                      uint32_t* bytes1, void** part2, uint32_t* bytes2);
 // Takes back the parts as LockSoundBuffer gave them.

@@ -14,4 +14,9 @@ struct ByteView {
 
 bool FindEmbedded(ResourceType type, int id, ByteView* out);
 
+// Hands the memory pages that lie wholly inside the resources back to the
+// system. They stay readable: a later read brings them back from the
+// executable's file, so the bytes stay valid and unchanged.
+void ReleaseEmbeddedPages();
+
 }  // namespace res

@@ -176,8 +176,17 @@ bool LoadsAsSettings(IniText text)
 
 SettingsFile& GetSettingsFile()
 {
-    // About half a megabyte, so it lives on the heap; never destroyed.
-    static SettingsFile* settings = new SettingsFile{};
+    // About half a megabyte, so it lives on the heap; never destroyed. Not
+    // zero-filled: sections and entries beyond the counts mean nothing and
+    // are set up as they come into use, so the pages of the unused ones
+    // are never touched and never become resident.
+    static SettingsFile* settings = [] {
+        SettingsFile* fresh = new SettingsFile;
+        fresh->loaded = false;
+        fresh->path[0] = '\0';
+        fresh->sectionCount = 0;
+        return fresh;
+    }();
     return *settings;
 }
 

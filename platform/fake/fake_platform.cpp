@@ -141,6 +141,10 @@ bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size
   return true;
 }
 
+void ReleaseResourceMemory() {
+  fake::NoteCall("ReleaseResourceMemory");
+}
+
 // Windowing.
 
 bool RegisterWindowClass(const WindowClassDesc& windowClass) {

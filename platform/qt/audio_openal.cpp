@@ -1,14 +1,21 @@
 // The audio service on OpenAL Soft. A buffer is an AL source; a buffer and
-// its duplicates share one sample store: a CPU copy that locks write into,
-// uploaded to one AL buffer at unlock. Buffers are never lost here.
+// its duplicates share one AL buffer, which holds the only copy of the
+// samples: a lock (of the whole buffer) hands out a staging block that lives
+// until the unlock sends it to the AL buffer. Buffers are never lost here.
 #include "platform/qt/audio_openal.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -30,9 +37,45 @@ struct SoundSampleStore {
   ALenum alFormat = 0;
   ALsizei rate = 0;
   uint32_t frameBytes = 0;
-  std::vector<uint8_t> bytes;
+  uint32_t size = 0;       // bytes of samples the buffer holds
+  uint8_t silence = 0;     // the sample value of silence in this format
   std::vector<SoundBufferObject*> users;  // the buffers playing these samples
 };
+
+namespace {
+
+// Memory a lock hands out, mapped for the lock alone and given back to the
+// system at once when it ends: a sound's samples are resident only in the
+// AL buffer between locks. (A heap block of this size would stay in the
+// process after it is freed.)
+class StagingBlock {
+ public:
+  bool Map(uint32_t bytes, uint8_t fill) {
+    Unmap();
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    data_ = static_cast<uint8_t*>(memory);
+    size_ = bytes;
+    if (fill != 0) std::memset(data_, fill, bytes);
+    return true;
+  }
+  void Unmap() {
+    if (data_ != nullptr) munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+  uint8_t* Data() const { return data_; }
+  StagingBlock() = default;
+  StagingBlock(const StagingBlock&) = delete;
+  StagingBlock& operator=(const StagingBlock&) = delete;
+  ~StagingBlock() { Unmap(); }
+
+ private:
+  uint8_t* data_ = nullptr;
+  uint32_t size_ = 0;
+};
+
+}  // namespace
 
 struct SoundBufferObject {
   SoundDeviceObject* device = nullptr;
@@ -40,6 +83,7 @@ struct SoundBufferObject {
   ALuint source = 0;
   float gain = 1.0f;
   bool locked = false;
+  StagingBlock staging;  // what a lock hands out, while locked
 };
 
 namespace {
@@ -80,18 +124,18 @@ ALint StateOf(ALuint source) {
   return state;
 }
 
-// Sends the CPU copy to the AL buffer. OpenAL refuses new data for a buffer
-// that sources hold, so every user is stopped and detached first and then
-// attached again; a refill therefore stops the buffers sharing the samples.
-bool UploadSamples(SoundSampleStore* store) {
+// Sends the whole buffer's samples to the AL buffer. OpenAL refuses new data
+// for a buffer that sources hold, so every user is stopped and detached first
+// and then attached again; a refill therefore stops the buffers sharing the
+// samples.
+bool UploadSamples(SoundSampleStore* store, const uint8_t* samples) {
   for (SoundBufferObject* user : store->users) {
     alSourceStop(user->source);
     alSourcei(user->source, AL_BUFFER, 0);
   }
   // OpenAL takes whole sample frames only; a partial last frame is dropped.
-  size_t usable = store->bytes.size() / store->frameBytes * store->frameBytes;
-  alBufferData(store->alBuffer, store->alFormat, store->bytes.data(), static_cast<ALsizei>(usable),
-               store->rate);
+  size_t usable = store->size / store->frameBytes * store->frameBytes;
+  alBufferData(store->alBuffer, store->alFormat, samples, static_cast<ALsizei>(usable), store->rate);
   bool uploaded = alGetError() == AL_NO_ERROR;
   for (SoundBufferObject* user : store->users) {
     alSourcei(user->source, AL_BUFFER, static_cast<ALint>(store->alBuffer));
@@ -121,34 +165,91 @@ bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view) {
   return alGetError() == AL_NO_ERROR;
 }
 
-SoundDeviceHandle OpenSoundOutput(WindowHandle) {
+namespace {
+
+struct OpenedOutput {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+};
+
+// The default output device and a context on it, or neither.
+OpenedOutput OpenOutput() {
   // OpenAL plays for the whole process; the window has no part in it. With
   // no output device the default device does not open, and that is the
   // failure reported: OpenAL's own configuration picks any other back end.
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (device == nullptr) return nullptr;
+  if (device == nullptr) return {};
   // The output limiter costs most of the mixing time of an idle title screen
   // with its music; our sounds are mastered well below full scale, so a rare
   // pile-up of effects is better clipped than paid for every frame.
-  ALCint attributes[3] = {0, 0, 0};
+  // No auxiliary sends: the game uses no effects, and every send costs
+  // memory in each of the voices OpenAL Soft prepares with the context.
+  ALCint attributes[5] = {ALC_MAX_AUXILIARY_SENDS, 0, 0, 0, 0};
   if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
-    attributes[0] = ALC_OUTPUT_LIMITER_SOFT;
-    attributes[1] = ALC_FALSE;
+    attributes[2] = ALC_OUTPUT_LIMITER_SOFT;
+    attributes[3] = ALC_FALSE;
   }
   ALCcontext* context = alcCreateContext(device, attributes);
   if (context == nullptr) {
     alcCloseDevice(device);
-    return nullptr;
+    return {};
   }
-  if (alcMakeContextCurrent(context) != ALC_TRUE) {
-    alcDestroyContext(context);
-    alcCloseDevice(device);
+  return {device, context};
+}
+
+void CloseOutput(const OpenedOutput& output) {
+  if (output.context != nullptr) alcDestroyContext(output.context);
+  if (output.device != nullptr) alcCloseDevice(output.device);
+}
+
+// The output opened ahead, on a thread of its own, while the window system
+// starts: opening it takes a few milliseconds of start-up that would
+// otherwise come after the window is made. Nothing of it can be heard or
+// seen until OpenSoundOutput takes it, at its place in the start-up.
+struct OutputAhead {
+  std::thread thread;
+  OpenedOutput output;  // written by the thread, read after joining it
+};
+
+OutputAhead& GetOutputAhead() {
+  static OutputAhead* ahead = new OutputAhead();
+  return *ahead;
+}
+
+OpenedOutput TakeOutputAhead() {
+  OutputAhead& ahead = GetOutputAhead();
+  if (!ahead.thread.joinable()) return {};
+  ahead.thread.join();
+  const OpenedOutput output = ahead.output;
+  ahead.output = {};
+  return output;
+}
+
+}  // namespace
+
+void OpenSoundOutputAhead() {
+  OutputAhead& ahead = GetOutputAhead();
+  if (ahead.thread.joinable()) return;
+  ahead.thread = std::thread([&ahead] { ahead.output = OpenOutput(); });
+  // A start-up that ends before the output is taken closes it, before
+  // OpenAL's own clean-up would complain of a device left open.
+  std::atexit([] { CloseOutput(TakeOutputAhead()); });
+}
+
+SoundDeviceHandle OpenSoundOutput(WindowHandle) {
+  OpenedOutput opened = TakeOutputAhead();
+  // Opened now when nothing was opened ahead, or when that failed (the
+  // failure reported is the one of this moment).
+  if (opened.device == nullptr) opened = OpenOutput();
+  if (opened.device == nullptr) return nullptr;
+  if (alcMakeContextCurrent(opened.context) != ALC_TRUE) {
+    CloseOutput(opened);
     return nullptr;
   }
   alGetError();
   auto* handle = new SoundDeviceObject();
-  handle->device = device;
-  handle->context = context;
+  handle->device = opened.device;
+  handle->context = opened.context;
   return handle;
 }
 
@@ -166,14 +267,16 @@ SoundBufferHandle CreateSoundBuffer(SoundDeviceHandle device, const WaveFormat& 
   store->alFormat = AlFormatOf(format);
   store->rate = static_cast<ALsizei>(format.samplesPerSecond);
   store->frameBytes = format.blockAlign;
-  store->bytes.assign(bytes, format.bitsPerSample == 8 ? uint8_t{0x80} : uint8_t{0});
+  store->size = bytes;
+  store->silence = format.bitsPerSample == 8 ? uint8_t{0x80} : uint8_t{0};
   alGenBuffers(1, &store->alBuffer);
   if (alGetError() != AL_NO_ERROR) {
     delete store;
     return nullptr;
   }
   // Silence until the first fill, so the AL buffer has its format from the start.
-  if (!UploadSamples(store)) {
+  StagingBlock silence;
+  if (!silence.Map(bytes, store->silence) || !UploadSamples(store, silence.Data())) {
     alDeleteBuffers(1, &store->alBuffer);
     delete store;
     return nullptr;
@@ -220,14 +323,16 @@ SoundBufferHandle DuplicateSoundBuffer(SoundDeviceHandle device, SoundBufferHand
 bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, void** part1,
                      uint32_t* bytes1, void** part2, uint32_t* bytes2) {
   if (buffer == nullptr || buffer->locked) return false;
-  std::vector<uint8_t>& samples = buffer->store->bytes;
-  uint32_t size = static_cast<uint32_t>(samples.size());
-  if (bytes == 0 || bytes > size || offset >= size) return false;
-  uint32_t first = std::min(bytes, size - offset);
-  *part1 = samples.data() + offset;
-  *bytes1 = first;
-  *part2 = first < bytes ? samples.data() : nullptr;
-  *bytes2 = bytes - first;
+  // Whole buffers only: the samples are only in the AL buffer, which can be
+  // neither read back nor partly rewritten (OpenAL Soft 1.19 has no sub-data
+  // extension). Filling a sound's buffer is the one lock the program makes.
+  const SoundSampleStore* store = buffer->store;
+  if (offset != 0 || bytes != store->size) return false;
+  if (!buffer->staging.Map(bytes, store->silence)) return false;
+  *part1 = buffer->staging.Data();
+  *bytes1 = bytes;
+  *part2 = nullptr;
+  *bytes2 = 0;
   buffer->locked = true;
   return true;
 }
@@ -237,7 +342,9 @@ bool UnlockSoundBuffer(SoundBufferHandle buffer, void* part1, uint32_t, void*, u
   buffer->locked = false;
   MakeCurrent(buffer->device);
   alGetError();
-  return UploadSamples(buffer->store);
+  const bool uploaded = UploadSamples(buffer->store, buffer->staging.Data());
+  buffer->staging.Unmap();
+  return uploaded;
 }
 
 bool PlaySoundBuffer(SoundBufferHandle buffer, bool looping) {

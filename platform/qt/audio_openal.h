@@ -1,6 +1,6 @@
-// What the OpenAL Soft audio back end exposes beyond platform/audio.h, for
-// its own tests: the gain it gives an attenuation, and a look at the AL
-// source behind a buffer.
+// What the OpenAL Soft audio back end exposes beyond platform/audio.h: for
+// its own tests, the gain it gives an attenuation and a look at the AL
+// source behind a buffer; for the back end's start, opening the output ahead.
 #pragma once
 #include <cstdint>
 
@@ -20,5 +20,10 @@ struct OpenAlSourceView {
   bool paused = false;
 };
 bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view);
+
+// Starts opening the default output on a thread of its own; the next
+// OpenSoundOutput takes what it opened (or opens the output itself if that
+// failed). Called once the program starts the window system.
+void OpenSoundOutputAhead();
 
 }  // namespace platform

@@ -18,10 +18,20 @@ namespace qtbackend {
 
 struct QtTexture;
 
-// One sprite of a frame as the batch was asked to draw it.
+// A source rectangle without member initialisers (see SpriteOp).
+struct OpRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+// One sprite of a frame as the batch was asked to draw it. Nothing in it is
+// initialised by a constructor, so the records' 8192 places cost no memory
+// until a frame uses them.
 struct SpriteOp {
   QtTexture* texture;
-  platform::Rect source;
+  OpRect source;
   uint32_t colour;
   float transform[6];  // m00 m01 m10 m11 m30 m31
 };
@@ -53,14 +63,19 @@ struct QtRenderDevice {
 };
 
 // A texture and its tinted copies. A modulation colour other than white is
-// drawn from a copy of the whole texture multiplied by that colour, made on
-// first use and kept, so a warm frame allocates nothing and the colour is
-// exact.
+// drawn from a copy of the drawn cell (the source rectangle with a border of
+// kTintBorder texels, which the sampling of a scaled or turned sprite can
+// reach) multiplied by that colour, made on first use and kept, so a warm
+// frame allocates nothing and the colour is exact. Copies of cells rather
+// than of the whole texture: the black shadows of the card sheet's cells in
+// play come to a few kilobytes, a black copy of the sheet to 2 MB.
 struct QtTexture {
-  static constexpr int kMaxTints = 6;
+  static constexpr int kMaxTints = 64;
+  static constexpr int kTintBorder = 2;
   struct Tint {
     uint32_t colour = 0;
-    QImage image;
+    OpRect source{};
+    QImage image;  // the cell and its border
     uint64_t lastUse = 0;
   };
   QImage image;  // premultiplied ARGB; every texel opaque or transparent black
@@ -94,19 +109,33 @@ uint32_t Modulate(uint32_t channel, uint32_t factor) {
   return (channel * factor + 127) / 255;
 }
 
-void Tint(const QImage& source, uint32_t colour, QImage* target) {
-  if (target->size() != source.size() || target->format() != source.format()) {
-    *target = QImage(source.size(), source.format());
+bool SameRect(const OpRect& a, const OpRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The cell `cell` of the source and kTintBorder texels round it, multiplied
+// by the colour; texels outside the source are transparent black.
+void Tint(const QImage& source, uint32_t colour, const OpRect& cell, QImage* target) {
+  const int border = QtTexture::kTintBorder;
+  const QSize size(cell.right - cell.left + 2 * border, cell.bottom - cell.top + 2 * border);
+  if (target->size() != size || target->format() != source.format()) {
+    *target = QImage(size, source.format());
   }
   const uint32_t ca = (colour >> 24) & 0xFF;
   const uint32_t cr = (colour >> 16) & 0xFF;
   const uint32_t cg = (colour >> 8) & 0xFF;
   const uint32_t cb = colour & 0xFF;
-  for (int y = 0; y < source.height(); ++y) {
-    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+  for (int y = 0; y < size.height(); ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
-    for (int x = 0; x < source.width(); ++x) {
-      const QRgb texel = qUnpremultiply(in[x]);
+    const int sy = cell.top - border + y;
+    const QRgb* in = sy >= 0 && sy < source.height() ? reinterpret_cast<const QRgb*>(source.constScanLine(sy)) : nullptr;
+    for (int x = 0; x < size.width(); ++x) {
+      const int sx = cell.left - border + x;
+      if (in == nullptr || sx < 0 || sx >= source.width()) {
+        out[x] = 0;
+        continue;
+      }
+      const QRgb texel = qUnpremultiply(in[sx]);
       out[x] = qPremultiply(qRgba(static_cast<int>(Modulate(qRed(texel), cr)),
                                   static_cast<int>(Modulate(qGreen(texel), cg)),
                                   static_cast<int>(Modulate(qBlue(texel), cb)),
@@ -115,11 +144,13 @@ void Tint(const QImage& source, uint32_t colour, QImage* target) {
   }
 }
 
-const QImage& TintedImage(QtTexture* texture, uint32_t colour) {
+// The tinted copy of the cell; the cell lies kTintBorder texels in from its
+// top-left corner.
+const QImage& TintedImage(QtTexture* texture, uint32_t colour, const OpRect& cell) {
   ++texture->useClock;
   for (int i = 0; i < texture->tintCount; ++i) {
     QtTexture::Tint& tint = texture->tints[i];
-    if (tint.colour == colour) {
+    if (tint.colour == colour && SameRect(tint.source, cell)) {
       tint.lastUse = texture->useClock;
       return tint.image;
     }
@@ -136,8 +167,18 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour) {
   }
   QtTexture::Tint& tint = texture->tints[slot];
   tint.colour = colour;
+  tint.source = cell;
   tint.lastUse = texture->useClock;
-  Tint(texture->image, colour, &tint.image);
+  Tint(texture->image, colour, cell, &tint.image);
+  // Cells of one shape tint alike (every card's black shadow): such copies
+  // share one image.
+  for (int i = 0; i < texture->tintCount; ++i) {
+    const QtTexture::Tint& other = texture->tints[i];
+    if (i != slot && other.colour == colour && other.image == tint.image) {
+      tint.image = other.image;
+      break;
+    }
+  }
   return tint.image;
 }
 
@@ -162,10 +203,16 @@ void PaintOp(QtRenderDevice* device, const SpriteOp& op) {
   const int width = op.source.right - op.source.left;
   const int height = op.source.bottom - op.source.top;
   if (width <= 0 || height <= 0) return;
-  const QImage& image = op.colour == 0xFFFFFFFFu ? op.texture->image : TintedImage(op.texture, op.colour);
   const float* m = op.transform;
   device->painter.setTransform(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]));
-  device->painter.drawImage(QPointF(0.0, 0.0), image, QRectF(op.source.left, op.source.top, width, height));
+  if (op.colour == 0xFFFFFFFFu) {
+    device->painter.drawImage(QPointF(0.0, 0.0), op.texture->image,
+                              QRectF(op.source.left, op.source.top, width, height));
+  } else {
+    const int border = QtTexture::kTintBorder;
+    device->painter.drawImage(QPointF(0.0, 0.0), TintedImage(op.texture, op.colour, op.source),
+                              QRectF(border, border, width, height));
+  }
 }
 
 void CopyFrame(const FrameRecord& from, FrameRecord* to) {
@@ -177,6 +224,72 @@ void CopyFrame(const FrameRecord& from, FrameRecord* to) {
 }
 
 }  // namespace
+
+// A texel of a decoded picture as the texture holds it: exactly the key
+// becomes transparent black, everything else is opaque.
+uint32_t KeyedTexel(uint32_t argb, uint32_t colourKey) {
+  return argb == colourKey ? 0x00000000u : (argb | 0xFF000000u);
+}
+
+namespace {
+
+uint32_t ReadLe(const uint8_t* at, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+}  // namespace
+
+// The program's pictures are uncompressed 4- and 8-bit palette bitmaps; they
+// are decoded here straight into the texture's keyed texels, in one pass and
+// one image of the final size (the general decoder makes an indexed image
+// and a converted copy of it, and starts threads to convert). Anything else
+// is left to the general decoder: false.
+bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, QImage* out) {
+  constexpr size_t kFileHeader = 14;
+  constexpr size_t kInfoHeader = 40;
+  if (size < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  const uint8_t* info = bytes + kFileHeader;
+  const uint32_t pixelOffset = ReadLe(bytes + 10, 4);
+  const int32_t width = static_cast<int32_t>(ReadLe(info + 4, 4));
+  const int32_t rawHeight = static_cast<int32_t>(ReadLe(info + 8, 4));
+  const uint32_t bits = ReadLe(info + 14, 2);
+  uint32_t colours = ReadLe(info + 32, 4);
+  if (ReadLe(info, 4) != kInfoHeader || ReadLe(info + 12, 2) != 1 || ReadLe(info + 16, 4) != 0) return false;
+  if (bits != 4 && bits != 8) return false;
+  if (colours == 0) colours = 1u << bits;
+  if (colours > (1u << bits) || width <= 0 || width > 16384 || rawHeight == 0 ||
+      rawHeight < -16384 || rawHeight > 16384) {
+    return false;
+  }
+  const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const size_t rowBytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  if (kFileHeader + kInfoHeader + colours * 4 > pixelOffset || pixelOffset > size ||
+      rowBytes * static_cast<size_t>(height) > size - pixelOffset) {
+    return false;
+  }
+  uint32_t palette[256];
+  const uint8_t* entry = bytes + kFileHeader + kInfoHeader;
+  for (uint32_t i = 0; i < colours; ++i, entry += 4) {
+    palette[i] = KeyedTexel(0xFF000000u | ReadLe(entry, 3), colourKey);
+  }
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return false;
+  for (int32_t row = 0; row < height; ++row) {
+    // Rows are stored bottom up unless the height is negative.
+    const uint8_t* in = bytes + pixelOffset + rowBytes * static_cast<size_t>(rawHeight < 0 ? row : height - 1 - row);
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t index = bits == 8 ? in[x] : (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F);
+      // An index past the palette: the general decoder's business.
+      if (index >= colours) return false;
+      line[x] = palette[index];
+    }
+  }
+  *out = image;
+  return true;
+}
 
 // Paints the recorded frame into the back buffer unless the back buffer
 // already shows exactly that frame. Returns whether anything changed.
@@ -239,7 +352,9 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
                                       int32_t* targetWidth, int32_t* targetHeight) {
   qtbackend::QtWindow* owner = qtbackend::FindWindow(window);
   if (system == nullptr || owner == nullptr) return nullptr;
-  auto* device = new QtRenderDevice();
+  // Default-initialised: the two frame records' sprites beyond their counts
+  // mean nothing, and a zero fill would make all of their pages resident.
+  auto* device = new QtRenderDevice;
   device->backBuffer = QImage(owner->clientWidth, owner->clientHeight, QImage::Format_ARGB32_Premultiplied);
   if (device->backBuffer.isNull()) {
     delete device;
@@ -309,19 +424,22 @@ void PresentTarget(RenderDeviceHandle handle) {
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
                                      uint32_t colourKey) {
   if (device == nullptr || bytes == nullptr || size == 0 || size > 0x7FFFFFFF) return nullptr;
-  QImage decoded = QImage::fromData(bytes, static_cast<int>(size));
-  if (decoded.isNull()) return nullptr;
-  decoded = decoded.convertToFormat(QImage::Format_ARGB32);
-  // Exactly the key becomes transparent black; everything else is opaque.
-  // With only those two alphas the straight and premultiplied forms agree.
-  for (int y = 0; y < decoded.height(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(decoded.scanLine(y));
-    for (int x = 0; x < decoded.width(); ++x) {
-      line[x] = line[x] == colourKey ? 0x00000000u : (line[x] | 0xFF000000u);
+  QImage texels;
+  if (!qtbackend::DecodePaletteBitmap(bytes, size, colourKey, &texels)) {
+    QImage decoded = QImage::fromData(bytes, static_cast<int>(size));
+    if (decoded.isNull()) return nullptr;
+    decoded.convertTo(QImage::Format_ARGB32);
+    // Exactly the key becomes transparent black; everything else is opaque.
+    for (int y = 0; y < decoded.height(); ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(decoded.scanLine(y));
+      for (int x = 0; x < decoded.width(); ++x) line[x] = qtbackend::KeyedTexel(line[x], colourKey);
     }
+    // With only those two alphas the straight and premultiplied forms agree.
+    decoded.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    texels = decoded;
   }
   auto* texture = new QtTexture();
-  texture->image = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  texture->image = texels;
   return reinterpret_cast<TextureHandle>(texture);
 }
 
@@ -386,7 +504,7 @@ void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rec
   }
   qtbackend::SpriteOp& op = pending.ops[pending.count++];
   op.texture = texture;
-  op.source = source;
+  op.source = {source.left, source.top, source.right, source.bottom};
   op.colour = colour;
   std::memcpy(op.transform, device->transform, sizeof op.transform);
   device->pendingPainted = false;

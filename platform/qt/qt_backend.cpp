@@ -2,6 +2,8 @@
 // and the small services that need no window (clock, diagnostics, resources).
 #include "platform/qt/qt_backend.h"
 
+#include "platform/qt/audio_openal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -129,6 +131,10 @@ void SetUpApplication(QApplication* application) {
                  QIcon::Disabled);
   platform.tickIcon = tick;
 
+  // The sound output opens meanwhile, so that its time overlaps the making
+  // of the window. Not before this point: started with the application
+  // itself it only slowed Qt's own start by as much as it saved.
+  platform::OpenSoundOutputAhead();
   // Qt's timers count whole milliseconds and round up, so a wait bounded by
   // one ends up to two milliseconds after its time; a frame would last that
   // much longer than its slot. A timer of the system's, set to the very
@@ -312,6 +318,10 @@ bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size
   *data = view.data;
   *size = view.size;
   return true;
+}
+
+void ReleaseResourceMemory() {
+  res::ReleaseEmbeddedPages();
 }
 
 // The message queue.

@@ -98,7 +98,7 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
   EXPECT_EQ(bringUp, (std::vector<std::string>{"CreatePlatformWindow", "OpenGraphicsSystem",
                                                "CreateRenderDevice", "OpenSoundOutput", "CreateTexture",
                                                "CreateTexture", "CreateTexture", "CreateTexture",
-                                               "CreateTexture", "ShowPlatformWindow"}));
+                                               "CreateTexture", "ReleaseResourceMemory", "ShowPlatformWindow"}));
   std::vector<std::string> tearDown(state.calls.begin() + IndexOf(state.calls, "ReleaseTexture"),
                                     state.calls.end());
   EXPECT_EQ(tearDown, (std::vector<std::string>{"ReleaseTexture", "ReleaseTexture", "ReleaseTexture",

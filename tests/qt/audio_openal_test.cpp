@@ -169,32 +169,31 @@ TEST_F(OpenAlTest, RefusesWhatItCannotPlay) {
   EXPECT_NE(Keep(platform::CreateSoundBuffer(device, kMono16, 4)), nullptr);
 }
 
-TEST_F(OpenAlTest, LockHandsOutTheRangeAndWrapsAtTheEnd) {
+// The samples live only in OpenAL's buffer, so a lock takes the whole buffer.
+TEST_F(OpenAlTest, LockHandsOutTheWholeBufferOnly) {
   platform::SoundBufferHandle buffer = Keep(platform::CreateSoundBuffer(device, kMono16, 12));
   ASSERT_NE(buffer, nullptr);
   void* p1 = nullptr;
   void* p2 = nullptr;
   uint32_t n1 = 0;
   uint32_t n2 = 0;
-  ASSERT_TRUE(platform::LockSoundBuffer(buffer, 6, 10, &p1, &n1, &p2, &n2));
-  EXPECT_EQ(n1, 6u);
-  EXPECT_EQ(n2, 4u);
-  EXPECT_EQ(static_cast<uint8_t*>(p1) - static_cast<uint8_t*>(p2), 6);
+  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 6, 10, &p1, &n1, &p2, &n2));
+  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 10, &p1, &n1, &p2, &n2));
+  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 13, &p1, &n1, &p2, &n2));
+  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 0, &p1, &n1, &p2, &n2));
+  ASSERT_TRUE(platform::LockSoundBuffer(buffer, 0, 12, &p1, &n1, &p2, &n2));
+  EXPECT_NE(p1, nullptr);
+  EXPECT_EQ(n1, 12u);
+  EXPECT_EQ(p2, nullptr);
+  EXPECT_EQ(n2, 0u);
   void* q1 = nullptr;
   void* q2 = nullptr;
   uint32_t m1 = 0;
   uint32_t m2 = 0;
-  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 2, &q1, &m1, &q2, &m2));  // already locked
+  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 12, &q1, &m1, &q2, &m2));  // already locked
   EXPECT_TRUE(platform::UnlockSoundBuffer(buffer, p1, n1, p2, n2));
   EXPECT_FALSE(platform::UnlockSoundBuffer(buffer, p1, n1, p2, n2));
-  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 13, &q1, &m1, &q2, &m2));
-  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 12, 1, &q1, &m1, &q2, &m2));
-  EXPECT_FALSE(platform::LockSoundBuffer(buffer, 0, 0, &q1, &m1, &q2, &m2));
   ASSERT_TRUE(platform::LockSoundBuffer(buffer, 0, 12, &q1, &m1, &q2, &m2));
-  EXPECT_EQ(q1, p2);
-  EXPECT_EQ(m1, 12u);
-  EXPECT_EQ(q2, nullptr);
-  EXPECT_EQ(m2, 0u);
   EXPECT_TRUE(platform::UnlockSoundBuffer(buffer, q1, m1, q2, m2));
 }
 
@@ -301,6 +300,23 @@ TEST_F(OpenAlTest, BuffersAreNeverLost) {
   EXPECT_EQ(status, DSBSTATUS_PLAYING);
 }
 
+// The output opened ahead is the one the next OpenSoundOutput hands out;
+// after that the output is opened as usual.
+TEST(OpenAlOutputAheadTest, TheNextOpenTakesTheOutputOpenedAhead) {
+  platform::OpenSoundOutputAhead();
+  platform::SoundDeviceHandle first = platform::OpenSoundOutput(nullptr);
+  ASSERT_NE(first, nullptr);
+  platform::SoundDeviceHandle second = platform::OpenSoundOutput(nullptr);
+  ASSERT_NE(second, nullptr);
+  platform::SoundBufferHandle tone = MakeTone(first, 50);
+  ASSERT_NE(tone, nullptr);
+  EXPECT_TRUE(platform::PlaySoundBuffer(tone, false));
+  EXPECT_TRUE(IsPlaying(tone));
+  platform::ReleaseSoundBuffer(tone);
+  platform::CloseSoundOutput(second);
+  platform::CloseSoundOutput(first);
+}
+
 TEST_F(OpenAlTest, BuffersOutliveAClosedOutput) {
   platform::SoundBufferHandle tone = MakeTone(device, 50);
   ASSERT_NE(tone, nullptr);
@@ -358,6 +374,9 @@ TEST(OpenAlOutputTest, NoOutputDeviceFailsCleanly) {
     EXPECT_EQ(RunThisTestWith({std::string("ALSOFT_DRIVERS=") + kNoDriver}), 0);
     return;
   }
+  // Opened ahead or not, the failure shows where the output is opened.
+  platform::OpenSoundOutputAhead();
+  EXPECT_EQ(platform::OpenSoundOutput(nullptr), nullptr);
   EXPECT_EQ(platform::OpenSoundOutput(nullptr), nullptr);
   SoundTable& table = GetSoundTable();
   EXPECT_FALSE(OpenSoundDevice(table, nullptr));
@@ -399,14 +418,22 @@ int PeakOfWrittenOutput(int32_t level) {
   return peak;
 }
 
+constexpr uint32_t kToneBytes = 44100u * 200u / 1000u * 2u;  // MakeTone(device, 200)
+
 // What the child does: play a tone at the level and wait for its end. It
 // plays a duplicate of the filled buffer, the original already released,
 // so what is heard also shows that duplicates share the samples.
-void PlayToneIntoWaveWriter(int32_t level) {
+// With refillSilent, the tone's buffer is filled again, with silence, before
+// it plays: a second fill replaces the samples.
+void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false) {
   platform::SoundDeviceHandle device = platform::OpenSoundOutput(nullptr);
   ASSERT_NE(device, nullptr) << "OpenAL Soft's wave back end did not open";
   platform::SoundBufferHandle original = MakeTone(device, 200);
   ASSERT_NE(original, nullptr);
+  if (refillSilent) {
+    const std::vector<uint8_t> silence(kToneBytes, 0);
+    ASSERT_TRUE(FillSoundBuffer(original, silence.data(), kToneBytes));
+  }
   platform::SoundBufferHandle tone = platform::DuplicateSoundBuffer(device, original);
   platform::ReleaseSoundBuffer(original);
   ASSERT_NE(tone, nullptr);
@@ -433,3 +460,9 @@ TEST(OpenAlOutputTest, SilentLevelWritesSilence) {
 }
 
 }  // namespace
+
+// Filling a buffer again replaces what it played.
+TEST(OpenAlOutputTest, ASecondFillReplacesTheSamples) {
+  if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(0, true);
+  EXPECT_EQ(PeakOfWrittenOutput(0), 0);
+}

@@ -3,6 +3,7 @@
 // colour key, the presented frame stretched to the client area, and text.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <vector>
@@ -258,6 +259,15 @@ TEST_F(QtGraphicsTest, TheProgramsBitmapsLoadAtTheirSizes) {
     ASSERT_TRUE(platform::GetTextureSize(texture, &width, &height));
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
+    // Texel for texel what Qt's own decoder makes of the bytes, keyed.
+    QImage expected = QImage::fromData(bytes, static_cast<int>(size)).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < expected.height(); ++y) {
+      for (int x = 0; x < expected.width(); ++x) {
+        const QRgb texel = expected.pixel(x, y);
+        expected.setPixel(x, y, texel == kKeyGreen ? 0u : texel | 0xFF000000u);
+      }
+    }
+    EXPECT_TRUE(qttest::TextureImage(texture) == expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   }
 }
 
@@ -280,12 +290,76 @@ TEST_F(QtGraphicsTest, TintedCopiesAreMadeOncePerColourAndStayFew) {
   Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFF000000}, {texture, at, Rect{0, 0, 8, 8}, kOrange},
          {texture, at, Rect{0, 0, 8, 8}, 0xFF000000}, {texture, at, Rect{0, 0, 8, 8}, kOrange}});
   EXPECT_EQ(qttest::TintedCopyCount(texture), 2);
-  // Many colours: the cache stays bounded and each draw still has its colour.
-  for (uint32_t i = 0; i < 20; ++i) {
-    const uint32_t colour = 0xFF000000u | (i * 12) << 16 | 0x00FF00u;
-    Frame({{texture, at, Rect{0, 0, 8, 8}, colour}});
-    ASSERT_EQ(Pixel(3, 3), colour);
-    ASSERT_LE(qttest::TintedCopyCount(texture), 8);
+  // Many colours and cells: the cache stays bounded and each draw still has
+  // its colour.
+  for (uint32_t i = 0; i < 100; ++i) {
+    const uint32_t colour = 0xFF000000u | (i * 2) << 16 | 0x00FF00u;
+    const int32_t left = static_cast<int32_t>(i % 4);
+    Frame({{texture, at, Rect{left, 0, left + 4, 4}, colour}});
+    ASSERT_EQ(Pixel(1, 1), colour);
+    ASSERT_LE(qttest::TintedCopyCount(texture), 64);
+  }
+}
+
+// Tinted sprites are drawn from copies of their cells; they must look exactly
+// as if drawn from a tinted copy of the whole texture, also where a scaled,
+// fractionally placed or turned sprite samples next to its cell's edge and
+// where the cell lies at the texture's edge.
+TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 32;
+  std::vector<uint8_t> indices(kWidth * kHeight);
+  uint32_t state = 7;
+  for (uint8_t& index : indices) {
+    state = state * 1103515245u + 12345u;
+    index = static_cast<uint8_t>((state >> 16) % 7);
+  }
+  platform::TextureHandle texture = Texture(kWidth, kHeight, indices);
+  ASSERT_NE(texture, nullptr);
+  const QImage texels = qttest::TextureImage(texture);
+  for (uint32_t colour : {0xFF000000u, kOrange, 0x80FFFFFFu}) {
+    // The reference: the whole texture multiplied by the colour, as before.
+    QImage tinted(texels.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < texels.height(); ++y) {
+      for (int x = 0; x < texels.width(); ++x) {
+        const QRgb t = qUnpremultiply(texels.pixel(x, y));
+        auto mul = [](int c, uint32_t f) { return static_cast<int>((c * f + 127) / 255); };
+        tinted.setPixel(x, y, qPremultiply(qRgba(mul(qRed(t), (colour >> 16) & 0xFF),
+                                                 mul(qGreen(t), (colour >> 8) & 0xFF),
+                                                 mul(qBlue(t), colour & 0xFF),
+                                                 mul(qAlpha(t), colour >> 24))));
+      }
+    }
+    struct Case {
+      float scaleX, scaleY, degrees, x, y;
+      Rect cell;
+    };
+    std::vector<Case> cases;
+    for (int f = 0; f < 12; ++f) {  // the steps of a card's flip, centred on its x
+      const float scale = f < 6 ? 1.0f - static_cast<float>(f) / 6.0f : static_cast<float>(f - 6) / 6.0f;
+      cases.push_back({scale, 1.0f, 0.0f, 100.0f - scale * 8.0f + 0.25f * static_cast<float>(f), 60.5f,
+                       Rect{16, 8, 32, 24}});
+      cases.push_back({scale, 1.0f, 0.0f, 200.3f - scale * 8.0f, 40.0f, Rect{0, 0, 16, 16}});
+      cases.push_back({scale, 1.0f, 0.0f, 300.0f, 100.7f, Rect{48, 16, 64, 32}});
+    }
+    for (float degrees : {15.0f, 90.0f, 33.0f, 200.0f}) {
+      cases.push_back({1.5f, 0.75f, degrees, 400.4f, 200.6f, Rect{20, 4, 44, 28}});
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " scale " << c.scaleX
+                                      << " turned " << c.degrees << " at " << c.x << "," << c.y);
+      const Matrix4 m = Transform(c.scaleX, c.scaleY, c.degrees, c.x, c.y);
+      Frame({{texture, m, c.cell, colour}});
+      QImage expected(640, 480, QImage::Format_ARGB32_Premultiplied);
+      expected.fill(kTableGreen);
+      {
+        QPainter painter(&expected);
+        painter.setTransform(QTransform(m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]));
+        painter.drawImage(QPointF(0, 0), tinted,
+                          QRectF(c.cell.left, c.cell.top, c.cell.right - c.cell.left, c.cell.bottom - c.cell.top));
+      }
+      ASSERT_TRUE(qttest::BackBufferImage(device_) == expected);
+    }
   }
 }
 

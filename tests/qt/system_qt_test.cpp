@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/debug.h"
@@ -80,6 +82,21 @@ TEST(QtResources, EmbeddedResourcesAreFoundByKindAndNumber) {
   EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Wave, 400, &data, &size));
   EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Wave, 302, &data, &size));
   EXPECT_FALSE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, -1, &data, &size));
+}
+
+TEST(QtResources, BytesStayTheSameAfterTheirMemoryIsReleased) {
+  for (int32_t id : {304, 300}) {
+    SCOPED_TRACE(id);
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Wave, id, &data, &size));
+    const std::vector<uint8_t> before(data, data + size);
+    platform::ReleaseResourceMemory();
+    const uint8_t* again = nullptr;
+    ASSERT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Wave, id, &again, &size));
+    EXPECT_EQ(again, data);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), data));
+  }
 }
 
 }  // namespace
