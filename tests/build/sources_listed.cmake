@@ -1,0 +1,47 @@
+# Every C and C++ source file of the tree is named in the CMakeLists.txt of
+# the nearest folder that has one, relative to that folder. The build lists
+# its sources by name, so a file that a change adds but no list names would
+# otherwise be left out without a word (a test file that never runs).
+#   cmake -DROOT=<source tree> -P sources_listed.cmake
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P sources_listed.cmake")
+endif()
+
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*.c ${ROOT}/*.cpp)
+list(SORT files)
+set(missing "")
+set(count 0)
+foreach(file IN LISTS files)
+  # Build folders inside the tree, hidden folders, and test data are not sources.
+  if(file MATCHES "^(build[^/]*|tests/data)/" OR file MATCHES "(^|/)\\.")
+    continue()
+  endif()
+  math(EXPR count "${count} + 1")
+  get_filename_component(folder ${file} DIRECTORY)
+  while(folder AND NOT EXISTS ${ROOT}/${folder}/CMakeLists.txt)
+    get_filename_component(folder ${folder} DIRECTORY)
+  endwhile()
+  if(folder)
+    set(lists ${folder}/CMakeLists.txt)
+    file(RELATIVE_PATH name ${ROOT}/${folder} ${ROOT}/${file})
+  else()
+    set(lists CMakeLists.txt)
+    set(name ${file})
+  endif()
+  file(READ ${ROOT}/${lists} text)
+  string(REGEX REPLACE "([.+])" "\\\\\\1" pattern ${name})
+  if(NOT text MATCHES "(^|[ \t\r\n(\"])${pattern}([ \t\r\n)\"]|$)")
+    list(APPEND missing "${file} (in ${lists})")
+  endif()
+endforeach()
+
+if(count EQUAL 0)
+  message(FATAL_ERROR "no source files below ${ROOT}")
+endif()
+if(missing)
+  foreach(line IN LISTS missing)
+    message("not named in a CMake list: ${line}")
+  endforeach()
+  message(FATAL_ERROR "name each file above in the list of its target")
+endif()
+message(STATUS "every one of ${count} source files is named in a CMake list")

@@ -1,0 +1,1 @@
+// A source file for the source-list check.
