@@ -1,4 +1,5 @@
 #include "app/input_state.h"
+#include "app/input_state_test_access.h"
 
 #include <initializer_list>
 

@@ -316,13 +316,6 @@ int32_t CheckMenuItem(MenuHandle menu, int32_t commandId, uint32_t flags) {
   return previous;
 }
 
-bool IsMenuItemChecked(MenuHandle menu, int32_t commandId) {
-  if (menu == nullptr) return false;
-  auto& checks = reinterpret_cast<fake::FakeWindow*>(menu)->checks;
-  auto it = checks.find(commandId);
-  return it != checks.end() && it->second;
-}
-
 bool AppendOwnerDrawnMenuItem(MenuHandle menu, int32_t itemId) {
   if (menu == nullptr) return false;
   reinterpret_cast<fake::FakeWindow*>(menu)->ownerDrawnItems.push_back(itemId);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/qt/qt_test_access.h"
+
 namespace platform {
 
 // The output device and its context. Every buffer holds a reference, so

@@ -103,15 +103,6 @@ int32_t CheckMenuItem(MenuHandle handle, int32_t commandId, uint32_t flags) {
   return previous;
 }
 
-bool IsMenuItemChecked(MenuHandle handle, int32_t commandId) {
-  qtbackend::QtMenu* menu = qtbackend::FindMenu(handle);
-  if (menu == nullptr) return false;
-  for (const qtbackend::MenuItemEntry& item : menu->items) {
-    if (item.commandId == commandId) return item.checked;
-  }
-  return false;
-}
-
 bool AppendOwnerDrawnMenuItem(MenuHandle handle, int32_t itemId) {
   qtbackend::QtMenu* menu = qtbackend::FindMenu(handle);
   // The bar has one place for it, after the drop-downs.

@@ -43,6 +43,15 @@ bool OwnerDrawnItemPainted(platform::WindowHandle window) {
   return found != nullptr && found->ownerDrawn != nullptr && found->ownerDrawn->LastPaintHandled();
 }
 
+bool IsMenuItemChecked(platform::MenuHandle handle, int32_t commandId) {
+  qtbackend::QtMenu* menu = qtbackend::FindMenu(handle);
+  if (menu == nullptr) return false;
+  for (const qtbackend::MenuItemEntry& item : menu->items) {
+    if (item.commandId == commandId) return item.checked;
+  }
+  return false;
+}
+
 bool MenuItemShowsTick(platform::WindowHandle window, int32_t commandId) {
   QAction* action = MenuActionOf(window, commandId);
   return action != nullptr && !action->icon().isNull();

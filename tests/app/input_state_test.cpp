@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/input_state.h"
+#include "app/input_state_test_access.h"
 #include "app/window_host.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_fixture.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/qt/qt_test_access.h"
 #include "sound/snd_obj.h"
 #include "sound/sound_table.h"
 #include "sound/wave.h"

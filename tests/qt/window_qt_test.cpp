@@ -235,7 +235,7 @@ TEST_F(QtWindowTest, TriggeredItemPostsItsCommandAndLeavesTheMarkAlone) {
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].window, window_);
     EXPECT_EQ(commands[0].wParam & 0xFFFF, 215u);
-    EXPECT_EQ(platform::IsMenuItemChecked(menu, 215), checked);
+    EXPECT_EQ(qttest::IsMenuItemChecked(menu, 215), checked);
     EXPECT_EQ(qttest::MenuItemShowsTick(window_, 215), checked);
     EXPECT_FALSE(action->isChecked());
   }
@@ -252,22 +252,22 @@ TEST_F(QtWindowTest, TriggeredItemPostsItsCommandAndLeavesTheMarkAlone) {
 TEST_F(QtWindowTest, CheckMarksRoundTripByCommandId) {
   platform::MenuHandle menu = platform::GetWindowMenu(window_);
   ASSERT_NE(menu, nullptr);
-  for (int32_t id : {203, 210, 215, 220, 201, 202}) EXPECT_FALSE(platform::IsMenuItemChecked(menu, id));
+  for (int32_t id : {203, 210, 215, 220, 201, 202}) EXPECT_FALSE(qttest::IsMenuItemChecked(menu, id));
 
   EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_CHECKED), static_cast<int32_t>(MF_UNCHECKED));
   EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_CHECKED), static_cast<int32_t>(MF_CHECKED));
-  EXPECT_TRUE(platform::IsMenuItemChecked(menu, 210));
+  EXPECT_TRUE(qttest::IsMenuItemChecked(menu, 210));
   EXPECT_TRUE(qttest::MenuItemShowsTick(window_, 210));
-  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 215));
+  EXPECT_FALSE(qttest::IsMenuItemChecked(menu, 215));
   EXPECT_FALSE(qttest::MenuItemShowsTick(window_, 215));
 
   EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_UNCHECKED), static_cast<int32_t>(MF_CHECKED));
-  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 210));
+  EXPECT_FALSE(qttest::IsMenuItemChecked(menu, 210));
   EXPECT_FALSE(qttest::MenuItemShowsTick(window_, 210));
 
   // No such item, or no such menu.
   EXPECT_EQ(platform::CheckMenuItem(menu, 204, MF_CHECKED), -1);
-  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 204));
+  EXPECT_FALSE(qttest::IsMenuItemChecked(menu, 204));
   EXPECT_EQ(platform::CheckMenuItem(nullptr, 210, MF_CHECKED), -1);
 }
 
