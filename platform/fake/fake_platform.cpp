@@ -381,11 +381,11 @@ void ClearTarget(RenderDeviceHandle /*device*/, uint32_t argb) {
   ++state.clears;
 }
 
-int32_t BeginScene(RenderDeviceHandle /*device*/) {
+bool BeginScene(RenderDeviceHandle /*device*/) {
   fake::FakeState& state = Fake();
-  if (state.failBeginScene) return -1;
+  if (state.failBeginScene) return false;
   ++state.scenes;
-  return 0;
+  return true;
 }
 
 void EndScene(RenderDeviceHandle /*device*/) {}
