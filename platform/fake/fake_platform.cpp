@@ -44,14 +44,14 @@ void PostMouse(uint32_t message, int32_t clientX, int32_t clientY) {
   FakeState& state = Fake();
   platform::WindowHandle window =
       state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-  state.queue.push_back({window, message, 0, MakePointParam(clientX, clientY)});
+  state.queue.push_back({window, message, 0, platform::MakePointParam(clientX, clientY)});
 }
 
 void PostKey(uint32_t virtualKey) {
   FakeState& state = Fake();
   platform::WindowHandle window =
       state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-  state.queue.push_back({window, WM_KEYDOWN, virtualKey, 0});
+  state.queue.push_back({window, platform::WM_KEYDOWN, virtualKey, 0});
 }
 
 void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam) {

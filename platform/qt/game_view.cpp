@@ -66,9 +66,9 @@ void GameView::mousePressEvent(QMouseEvent* event) {
   if (owner_ == nullptr) return;
   owner_->pointerInside = true;
   const QPoint pixel = PixelOf(event->position());
-  const intptr_t point = MakePointParam(pixel.x(), pixel.y());
-  if (event->button() == Qt::LeftButton) Post(owner_, WM_LBUTTONDOWN, MouseFlags(event), point);
-  if (event->button() == Qt::RightButton) Post(owner_, WM_RBUTTONDOWN, MouseFlags(event), point);
+  const intptr_t point = platform::MakePointParam(pixel.x(), pixel.y());
+  if (event->button() == Qt::LeftButton) Post(owner_, platform::WM_LBUTTONDOWN, MouseFlags(event), point);
+  if (event->button() == Qt::RightButton) Post(owner_, platform::WM_RBUTTONDOWN, MouseFlags(event), point);
 }
 
 void GameView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -81,9 +81,9 @@ void GameView::mouseReleaseEvent(QMouseEvent* event) {
   SetKey(ButtonKey(event->button()), false);
   if (owner_ == nullptr) return;
   const QPoint pixel = PixelOf(event->position());
-  const intptr_t point = MakePointParam(pixel.x(), pixel.y());
-  if (event->button() == Qt::LeftButton) Post(owner_, WM_LBUTTONUP, MouseFlags(event), point);
-  if (event->button() == Qt::RightButton) Post(owner_, WM_RBUTTONUP, MouseFlags(event), point);
+  const intptr_t point = platform::MakePointParam(pixel.x(), pixel.y());
+  if (event->button() == Qt::LeftButton) Post(owner_, platform::WM_LBUTTONUP, MouseFlags(event), point);
+  if (event->button() == Qt::RightButton) Post(owner_, platform::WM_RBUTTONUP, MouseFlags(event), point);
 }
 
 void GameView::mouseMoveEvent(QMouseEvent* event) {
@@ -96,7 +96,7 @@ void GameView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   owner_->pointerInside = true;
-  Post(owner_, WM_MOUSEMOVE, MouseFlags(event), MakePointParam(pixel.x(), pixel.y()));
+  Post(owner_, platform::WM_MOUSEMOVE, MouseFlags(event), platform::MakePointParam(pixel.x(), pixel.y()));
 }
 
 void GameView::enterEvent(QEnterEvent* /*event*/) {
@@ -112,7 +112,7 @@ void GameView::PointerLeft() {
   owner_->pointerInside = false;
   if (owner_->leaveTracking) {
     owner_->leaveTracking = false;
-    Post(owner_, WM_MOUSELEAVE, 0, 0);
+    Post(owner_, platform::WM_MOUSELEAVE, 0, 0);
   }
 }
 

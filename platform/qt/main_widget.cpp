@@ -19,7 +19,7 @@ void MainWidget::closeEvent(QCloseEvent* event) {
   // The program decides: the request becomes WM_CLOSE, and the window stays
   // until it is destroyed.
   event->ignore();
-  if (owner_ != nullptr) Post(owner_, WM_CLOSE, 0, 0);
+  if (owner_ != nullptr) Post(owner_, platform::WM_CLOSE, 0, 0);
 }
 
 void MainWidget::keyPressEvent(QKeyEvent* event) {
@@ -31,7 +31,7 @@ void MainWidget::keyPressEvent(QKeyEvent* event) {
   SetKey(virtualKey, true);
   // Repeat count 1; bit 30 says the key was already down (auto-repeat).
   const intptr_t lParam = 1 | (event->isAutoRepeat() ? (intptr_t{1} << 30) : 0);
-  Post(owner_, WM_KEYDOWN, virtualKey, lParam);
+  Post(owner_, platform::WM_KEYDOWN, virtualKey, lParam);
   event->accept();
 }
 
@@ -47,7 +47,7 @@ void MainWidget::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   SetKey(virtualKey, false);
-  Post(owner_, WM_KEYUP, virtualKey, 1 | (intptr_t{1} << 30) | (intptr_t{1} << 31));
+  Post(owner_, platform::WM_KEYUP, virtualKey, 1 | (intptr_t{1} << 30) | (intptr_t{1} << 31));
   event->accept();
 }
 

@@ -63,7 +63,7 @@ void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner
       const int32_t commandId = item.commandId;
       QObject::connect(action, &QAction::triggered, [owner, commandId] {
         if (FindWindow(HandleOf(owner)) == nullptr) return;
-        Post(owner, WM_COMMAND, static_cast<uintptr_t>(commandId) & 0xFFFF, 0);
+        Post(owner, platform::WM_COMMAND, static_cast<uintptr_t>(commandId) & 0xFFFF, 0);
       });
       menu->items.push_back({commandId, action, false});
     }

@@ -66,7 +66,7 @@ void OwnerDrawnItem::paintEvent(QPaintEvent* /*event*/) {
   item.height = buffer_.height();
   item.stride = static_cast<int32_t>(buffer_.bytesPerLine());
   bool handled = false;
-  SendToProcedure(owner_, WM_DRAWITEM, 0, reinterpret_cast<intptr_t>(&item), &handled);
+  SendToProcedure(owner_, platform::WM_DRAWITEM, 0, reinterpret_cast<intptr_t>(&item), &handled);
   if (!handled) return;
   lastPaintHandled_ = true;
   QPainter painter(this);
@@ -76,7 +76,7 @@ void OwnerDrawnItem::paintEvent(QPaintEvent* /*event*/) {
 void OwnerDrawnItem::mouseReleaseEvent(QMouseEvent* event) {
   // A menu-bar item without a drop-down is a command of its own.
   if (owner_ != nullptr && event->button() == Qt::LeftButton && rect().contains(PixelOf(event->position()))) {
-    Post(owner_, WM_COMMAND, static_cast<uintptr_t>(itemId_) & 0xFFFF, 0);
+    Post(owner_, platform::WM_COMMAND, static_cast<uintptr_t>(itemId_) & 0xFFFF, 0);
   }
 }
 
