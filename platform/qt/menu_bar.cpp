@@ -46,10 +46,8 @@ QtMenu* FindMenu(platform::MenuHandle menu) {
   return nullptr;
 }
 
-// Builds the drop-downs of a menu description into a bar. With an owner,
-// each item posts WM_COMMAND with its id and is recorded in menu. Items are
-// not checkable actions: Qt would toggle those by itself, while the marks
-// here change only through CheckMenuItem.
+// Items are not checkable actions: Qt would toggle those by itself, while the
+// marks here change only through CheckMenuItem.
 void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner, QtMenu* menu) {
   bar->setNativeMenuBar(false);
   for (int32_t d = 0; d < desc.dropDownCount; ++d) {

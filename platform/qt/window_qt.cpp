@@ -24,7 +24,6 @@ namespace qtbackend {
 
 namespace {
 
-
 // How long showing the window waits for the desktop to expose it.
 constexpr qint64 kExposeWaitMilliseconds = 2000;
 
