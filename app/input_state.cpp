@@ -1,4 +1,5 @@
 #include "app/input_state.h"
+#include "app/input_state_test_access.h"
 
 #include <initializer_list>
 
@@ -47,28 +48,28 @@ bool TakeMessage(AppState& app) {
   if (!platform::PeekPlatformMessage(&message)) return false;
   MouseState& mouse = GetMouseState();
   switch (message.message) {
-    case WM_QUIT:
+    case platform::WM_QUIT:
       app.quit = true;
       break;
-    case WM_MOUSEMOVE:
+    case platform::WM_MOUSEMOVE:
       if (!MouseLeaveArmed()) {
         MouseLeaveArmed() = true;
         platform::TrackMouseLeave(GetWindowHost().window);
       }
       break;
-    case WM_LBUTTONDOWN:
+    case platform::WM_LBUTTONDOWN:
       Press(mouse.left, message.lParam);
       break;
-    case WM_LBUTTONUP:
+    case platform::WM_LBUTTONUP:
       mouse.left.down = false;
       break;
-    case WM_RBUTTONDOWN:
+    case platform::WM_RBUTTONDOWN:
       Press(mouse.right, message.lParam);
       break;
-    case WM_RBUTTONUP:
+    case platform::WM_RBUTTONUP:
       mouse.right.down = false;
       break;
-    case WM_MOUSELEAVE:
+    case platform::WM_MOUSELEAVE:
       MouseLeaveArmed() = false;
       mouse.left.down = false;
       mouse.right.down = false;

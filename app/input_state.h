@@ -38,6 +38,3 @@ bool PumpMessage(AppState& app);
 bool PumpMessageUntil(AppState& app, uint32_t deadline);
 bool UpdateMouseEdges(MouseState& mouse);
 bool TakeKeyboardSnapshot(KeyboardState& keyboard);
-
-// Whether a leave notification has been asked for and not yet arrived.
-bool IsMouseLeaveArmed();

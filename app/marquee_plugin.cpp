@@ -43,8 +43,8 @@ bool BindMarqueePlugin(MarqueePlugin& plugin) {
   platform::WindowHandle window = GetWindowHost().window;
   plugin.setTextMaxBytes(50);
   plugin.initialize(window, 0, kPluginItemId, 151);
-  RegisterMessageHandler(WM_MEASUREITEM, OnMeasureItem);
-  RegisterMessageHandler(WM_DRAWITEM, OnDrawItem);
+  RegisterMessageHandler(platform::WM_MEASUREITEM, OnMeasureItem);
+  RegisterMessageHandler(platform::WM_DRAWITEM, OnDrawItem);
   // The plug-in draws into an item of its own at the end of the menu bar.
   platform::AppendOwnerDrawnMenuItem(platform::GetWindowMenu(window), kPluginItemId);
   return true;

@@ -65,9 +65,9 @@ void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeSt
         SetEffectVolume(GetSoundTable(), step.volume);
         SetSettingInt(GetSettingsFile(), step.volume, "SE");
       }
-      platform::CheckMenuItem(menu, step.commandId, MF_CHECKED);
+      platform::CheckMenuItem(menu, step.commandId, platform::MF_CHECKED);
     } else {
-      platform::CheckMenuItem(menu, step.commandId, MF_UNCHECKED);
+      platform::CheckMenuItem(menu, step.commandId, platform::MF_UNCHECKED);
     }
   }
 }
@@ -152,7 +152,7 @@ bool OnCommand(platform::WindowHandle window, uint32_t, uintptr_t wParam, intptr
   if (id == kCommandVersion) {
     char text[256];
     std::snprintf(text, sizeof text, "%s, Version %s", kProgramName, kProgramVersion);
-    platform::ShowMessageBox(window, text, "バージョン情報", MB_OK);
+    platform::ShowMessageBox(window, text, "バージョン情報", platform::MB_OK);
     return true;
   }
   if (id == kCommandHomePage) {
@@ -163,10 +163,10 @@ bool OnCommand(platform::WindowHandle window, uint32_t, uintptr_t wParam, intptr
     AppState& app = GetAppState();
     if (app.zoomed) {
       SetWindowZoom(app, false);
-      platform::CheckMenuItem(menu, kCommandZoom, MF_UNCHECKED);
+      platform::CheckMenuItem(menu, kCommandZoom, platform::MF_UNCHECKED);
     } else {
       SetWindowZoom(app, true);
-      platform::CheckMenuItem(menu, kCommandZoom, MF_CHECKED);
+      platform::CheckMenuItem(menu, kCommandZoom, platform::MF_CHECKED);
     }
     SetSettingInt(GetSettingsFile(), app.zoomed ? 1 : 0, "ZOOM");
     return true;

@@ -47,8 +47,8 @@ void Initialise(AppState& app, const WindowConfig& config) {
   if (graphics.direct3d == nullptr) throw RunError{kGraphicsError};
   if (!CreateGraphicsDevice(graphics, host.window)) throw RunError{kGraphicsError};
   if (!OpenSoundDevice(GetSoundTable(), host.window)) throw RunError{kSoundError};
-  if ((platform::GetWindowStyle(host.window) & WS_MAXIMIZEBOX) != 0) {
-    RegisterMessageHandler(WM_GETMINMAXINFO, OnGetMinMaxInfo);
+  if ((platform::GetWindowStyle(host.window) & platform::WS_MAXIMIZEBOX) != 0) {
+    RegisterMessageHandler(platform::WM_GETMINMAXINFO, OnGetMinMaxInfo);
   }
   if (!LoadStartUpData(GetGameFlow())) throw RunError{""};
   // Nothing more is loaded from the resources; their memory goes back before
@@ -181,7 +181,7 @@ void TearDown() {
 
 void Report(const char* text) {
   platform::ShowMessageBox(GetWindowHost().window, text[0] != '\0' ? text : kEmptyError, "エラー",
-                           MB_OK);
+                           platform::MB_OK);
 }
 
 }  // namespace

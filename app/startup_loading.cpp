@@ -45,7 +45,7 @@ int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeS
   if (v > 100) v = 100;
   for (const VolumeStep& step : steps) {
     if (step.volume >= v) {
-      platform::CheckMenuItem(menu, step.commandId, MF_CHECKED);
+      platform::CheckMenuItem(menu, step.commandId, platform::MF_CHECKED);
       return step.volume;
     }
   }
@@ -90,7 +90,7 @@ void RemoveStaleTemporariesOf(const char* format) {
 
 bool LoadStartUpData(GameFlow& flow) {
   if (!LoadMarqueePlugin(GetMarqueePlugin())) DebugPrint("not found Marquee.dll\n");
-  if (!RegisterMessageHandler(WM_COMMAND, OnCommand)) return false;
+  if (!RegisterMessageHandler(platform::WM_COMMAND, OnCommand)) return false;
 
   SoundTable& sounds = GetSoundTable();
   for (const SoundRow& row : kSounds) {
@@ -116,7 +116,7 @@ bool LoadStartUpData(GameFlow& flow) {
   if (zoom != 0 && zoom != 1) zoom = 0;
   AppState& app = GetAppState();
   SetWindowZoom(app, zoom == 1);
-  if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, MF_CHECKED);
+  if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, platform::MF_CHECKED);
 
   if (!LoadRanking()) return false;
   flow.window = GetWindowHost().window;

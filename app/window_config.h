@@ -15,6 +15,7 @@ struct WindowConfig {
 };
 
 // Caption, system menu and minimise box: no maximise box, not resizable.
-inline constexpr uint32_t kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+inline constexpr uint32_t kMainWindowStyle =
+    platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
 
 WindowConfig BuildWindowConfig(const platform::Rect& clientRect);

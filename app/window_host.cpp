@@ -6,8 +6,8 @@
 
 WindowHost NewWindowHost() {
   WindowHost host;
-  host.handlers[0] = {WM_CLOSE, OnClose};
-  host.handlers[1] = {WM_KEYDOWN, OnKeyDown};
+  host.handlers[0] = {platform::WM_CLOSE, OnClose};
+  host.handlers[1] = {platform::WM_KEYDOWN, OnKeyDown};
   host.count = 2;
   return host;
 }
@@ -38,8 +38,8 @@ bool CreateMainWindow(const WindowConfig& config, WindowHost& host) {
   // A window that cannot be made leaves a null handle; the graphics device
   // then fails and reports it.
   host.window = platform::CreatePlatformWindow(config.className, config.title, config.style,
-                                               CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
-                                               outer.bottom - outer.top);
+                                               platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                               outer.right - outer.left, outer.bottom - outer.top);
   return true;
 }
 
@@ -66,7 +66,7 @@ bool OnClose(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) {
 }
 
 bool OnKeyDown(platform::WindowHandle, uint32_t, uintptr_t wParam, intptr_t) {
-  if (wParam != VK_ESCAPE) return false;
+  if (wParam != platform::VK_ESCAPE) return false;
   platform::PostQuitMessage(0);
   return true;
 }

@@ -181,7 +181,7 @@ bool OnButtonAction(ButtonId id) {
       // Modal: no frame runs while the box is open, so Cancel resumes the
       // game exactly where it stood.
       if (platform::ShowMessageBox(flow.window, kQuitText, kQuitCaption,
-                                   MB_OKCANCEL) == IDOK) {
+                                   platform::MB_OKCANCEL) == platform::IDOK) {
         flow.state = GameState::EnterTitle;
       }
       break;

@@ -20,7 +20,7 @@ bool RenderFrame() {
   GraphicsDevice& graphics = GetGraphicsDevice();
   platform::ClearTarget(graphics.device, kTableGreen);
   // A scene that cannot begin leaves both queues for the next frame.
-  if (platform::BeginScene(graphics.device) >= 0) {
+  if (platform::BeginScene(graphics.device)) {
     FlushSpriteQueue();
     FlushTextQueue(GetTextQueue());
     platform::EndScene(graphics.device);

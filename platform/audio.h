@@ -5,6 +5,8 @@
 
 #include "platform/types.h"
 
+namespace platform {
+
 // Published values of the sound constants the program speaks.
 inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 inline constexpr uint32_t DSBSTATUS_PLAYING = 0x1;
@@ -12,8 +14,6 @@ inline constexpr uint32_t DSBSTATUS_BUFFERLOST = 0x2;
 inline constexpr uint32_t DSBPLAY_LOOPING = 0x1;
 inline constexpr int32_t DSBVOLUME_MIN = -10000;
 inline constexpr int32_t DSBVOLUME_MAX = 0;
-
-namespace platform {
 
 // The sizes a buffer may have, as the published platform allows them.
 inline constexpr uint32_t kSoundBufferMinBytes = 4;

@@ -34,8 +34,8 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
                                       int32_t* targetWidth, int32_t* targetHeight);
 void ReleaseRenderDevice(RenderDeviceHandle device);
 void ClearTarget(RenderDeviceHandle device, uint32_t argb);
-// Negative when the scene cannot begin.
-int32_t BeginScene(RenderDeviceHandle device);
+// False when the scene cannot begin.
+bool BeginScene(RenderDeviceHandle device);
 void EndScene(RenderDeviceHandle device);
 void PresentTarget(RenderDeviceHandle device);
 

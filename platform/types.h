@@ -42,8 +42,6 @@ struct Message {
   intptr_t lParam = 0;
 };
 
-}  // namespace platform
-
 // Message numbers and flags keep their published values.
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_QUIT = 18;
@@ -84,3 +82,5 @@ constexpr intptr_t MakePointParam(int x, int y) {
   return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
                                static_cast<uint32_t>(x & 0xFFFF));
 }
+
+}  // namespace platform

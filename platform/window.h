@@ -76,8 +76,6 @@ MenuHandle GetWindowMenu(WindowHandle window);
 // Sets or removes the check mark of the item with this command id; returns the
 // previous state (MF_CHECKED or MF_UNCHECKED), or -1 when there is no such item.
 int32_t CheckMenuItem(MenuHandle menu, int32_t commandId, uint32_t flags);
-// Whether the item with this command id carries a check mark.
-bool IsMenuItemChecked(MenuHandle menu, int32_t commandId);
 
 // Adds an item drawn by its owner to the end of the menu bar. Its size and
 // picture are asked for with WM_MEASUREITEM and WM_DRAWITEM, whose lParam

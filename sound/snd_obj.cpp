@@ -94,7 +94,7 @@ platform::SoundBufferHandle ChooseBuffer(SndObj* obj) {
   platform::SoundBufferHandle buffer = obj->buffers[obj->current];
   if (buffer == nullptr) return nullptr;
   uint32_t status = StatusOf(buffer);
-  if ((status & DSBSTATUS_PLAYING) != 0) {
+  if ((status & platform::DSBSTATUS_PLAYING) != 0) {
     // The buffer used last still sounds: take the next one in turn, and cut
     // it off if it sounds too. No other buffer is searched.
     if (obj->bufferCount < 2) return nullptr;
@@ -102,12 +102,12 @@ platform::SoundBufferHandle ChooseBuffer(SndObj* obj) {
     buffer = obj->buffers[obj->current];
     if (buffer == nullptr) return nullptr;
     status = StatusOf(buffer);
-    if ((status & DSBSTATUS_PLAYING) != 0) {
+    if ((status & platform::DSBSTATUS_PLAYING) != 0) {
       platform::StopSoundBuffer(buffer);
       platform::RewindSoundBuffer(buffer);
     }
   }
-  if ((status & DSBSTATUS_BUFFERLOST) != 0) {
+  if ((status & platform::DSBSTATUS_BUFFERLOST) != 0) {
     if (!platform::RestoreSoundBuffer(buffer)) return nullptr;
     if (!FillSoundBuffer(buffer, obj->sampleData, obj->sampleBytes)) return nullptr;
   }
@@ -125,7 +125,7 @@ platform::SoundBufferHandle GetFreeBuffer(SndObj* obj) {
 
 bool PlaySndObj(SndObj* obj, uint32_t flags) {
   if (obj == nullptr) return false;
-  bool looping = (flags & DSBPLAY_LOOPING) != 0;
+  bool looping = (flags & platform::DSBPLAY_LOOPING) != 0;
   if (looping && obj->bufferCount != 1) return false;
   platform::SoundBufferHandle buffer = GetFreeBuffer(obj);
   if (buffer == nullptr) return false;
@@ -134,8 +134,8 @@ bool PlaySndObj(SndObj* obj, uint32_t flags) {
 
 bool SetSndObjVolume(SndObj* obj, int32_t attenuation) {
   if (obj == nullptr) return false;
-  int32_t level = attenuation > DSBVOLUME_MAX   ? DSBVOLUME_MAX
-                  : attenuation < DSBVOLUME_MIN ? DSBVOLUME_MIN
+  int32_t level = attenuation > platform::DSBVOLUME_MAX   ? platform::DSBVOLUME_MAX
+                  : attenuation < platform::DSBVOLUME_MIN ? platform::DSBVOLUME_MIN
                                                 : attenuation;
   for (int32_t i = 0; i < obj->bufferCount; ++i) {
     platform::SetSoundBufferVolume(obj->buffers[i], level);

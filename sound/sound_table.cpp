@@ -83,7 +83,7 @@ void PlaySoundSlot(int32_t slot) {
   if (table.device == nullptr || slot < 0 || slot >= kSoundSlotCount) return;
   const SoundSlot& entry = table.slots[slot];
   if (!entry.inUse) return;
-  PlaySndObj(entry.sound, entry.isMusic ? DSBPLAY_LOOPING : 0);
+  PlaySndObj(entry.sound, entry.isMusic ? platform::DSBPLAY_LOOPING : 0);
 }
 
 int32_t VolumeToAttenuation(int32_t percent) {

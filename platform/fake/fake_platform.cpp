@@ -44,14 +44,14 @@ void PostMouse(uint32_t message, int32_t clientX, int32_t clientY) {
   FakeState& state = Fake();
   platform::WindowHandle window =
       state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-  state.queue.push_back({window, message, 0, MakePointParam(clientX, clientY)});
+  state.queue.push_back({window, message, 0, platform::MakePointParam(clientX, clientY)});
 }
 
 void PostKey(uint32_t virtualKey) {
   FakeState& state = Fake();
   platform::WindowHandle window =
       state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-  state.queue.push_back({window, WM_KEYDOWN, virtualKey, 0});
+  state.queue.push_back({window, platform::WM_KEYDOWN, virtualKey, 0});
 }
 
 void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -320,13 +320,6 @@ int32_t CheckMenuItem(MenuHandle menu, int32_t commandId, uint32_t flags) {
   return previous;
 }
 
-bool IsMenuItemChecked(MenuHandle menu, int32_t commandId) {
-  if (menu == nullptr) return false;
-  auto& checks = reinterpret_cast<fake::FakeWindow*>(menu)->checks;
-  auto it = checks.find(commandId);
-  return it != checks.end() && it->second;
-}
-
 bool AppendOwnerDrawnMenuItem(MenuHandle menu, int32_t itemId) {
   if (menu == nullptr) return false;
   reinterpret_cast<fake::FakeWindow*>(menu)->ownerDrawnItems.push_back(itemId);
@@ -392,11 +385,11 @@ void ClearTarget(RenderDeviceHandle /*device*/, uint32_t argb) {
   ++state.clears;
 }
 
-int32_t BeginScene(RenderDeviceHandle /*device*/) {
+bool BeginScene(RenderDeviceHandle /*device*/) {
   fake::FakeState& state = Fake();
-  if (state.failBeginScene) return -1;
+  if (state.failBeginScene) return false;
   ++state.scenes;
-  return 0;
+  return true;
 }
 
 void EndScene(RenderDeviceHandle /*device*/) {}

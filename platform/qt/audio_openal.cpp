@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/qt/qt_test_access.h"
+
 namespace platform {
 
 // The output device and its context. Every buffer holds a reference, so

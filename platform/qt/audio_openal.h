@@ -1,6 +1,7 @@
-// What the OpenAL Soft audio back end exposes beyond platform/audio.h: for
-// its own tests, the gain it gives an attenuation and a look at the AL
-// source behind a buffer; for the back end's start, opening the output ahead.
+// What the OpenAL Soft audio back end exposes beyond platform/audio.h: the
+// gain it gives an attenuation, and for the back end's start, opening the
+// output ahead. Its tests' look at the AL source behind a buffer is in
+// qt_test_access.h.
 #pragma once
 #include <cstdint>
 
@@ -11,15 +12,6 @@ namespace platform {
 // gain = 10^(attenuation / 2000), and exactly 0 at DSBVOLUME_MIN, so that
 // the published "silence" is silent rather than 100 dB down.
 float GainForAttenuation(int32_t hundredthsOfDecibel);
-
-// The AL source's state as OpenAL reports it.
-struct OpenAlSourceView {
-  float gain = 0.0f;
-  int32_t sampleOffset = 0;  // sample frames from the start
-  bool looping = false;
-  bool paused = false;
-};
-bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view);
 
 // Starts opening the default output on a thread of its own; the next
 // OpenSoundOutput takes what it opened (or opens the output itself if that

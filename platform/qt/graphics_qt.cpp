@@ -398,8 +398,8 @@ void ClearTarget(RenderDeviceHandle handle, uint32_t argb) {
   device->pendingPainted = false;
 }
 
-int32_t BeginScene(RenderDeviceHandle handle) {
-  return DeviceOf(handle) != nullptr ? 0 : -1;
+bool BeginScene(RenderDeviceHandle handle) {
+  return DeviceOf(handle) != nullptr;
 }
 
 void EndScene(RenderDeviceHandle /*handle*/) {

@@ -38,9 +38,9 @@ namespace qtbackend {
 bool MessageRing::Push(const platform::Message& message) {
   // Pointer movement is coalesced as the desktop platform does: a move
   // behind another move of the same window only updates its position.
-  if (message.message == WM_MOUSEMOVE && count_ > 0) {
+  if (message.message == platform::WM_MOUSEMOVE && count_ > 0) {
     platform::Message& last = slots_[(head_ + count_ - 1) % kCapacity];
-    if (last.message == WM_MOUSEMOVE && last.window == message.window) {
+    if (last.message == platform::WM_MOUSEMOVE && last.window == message.window) {
       last = message;
       return true;
     }
@@ -235,7 +235,7 @@ uint32_t VirtualKeyOf(int qtKey) {
     return 0x70 + static_cast<uint32_t>(qtKey - Qt::Key_F1);
   }
   switch (qtKey) {
-    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Escape: return platform::VK_ESCAPE;
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Tab: return 0x09;
     case Qt::Key_Return:

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/game_view.h"
+#include "platform/qt/main_widget.h"
+#include "platform/qt/menu_bar.h"
+#include "platform/qt/owner_drawn_item.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -47,94 +51,6 @@ struct WindowClass {
   platform::WindowProcedureFn procedure = nullptr;
   int32_t iconId = 0;
   const platform::MenuDesc* menu = nullptr;
-};
-
-// The game area below the menu bar: the client area of the window. It turns
-// mouse input into messages and paints the presented frame stretched.
-class GameView : public QWidget {
- public:
-  explicit GameView(QtWindow* owner, QWidget* parent);
-  // The window is going away: its events are no longer turned into messages.
-  void Forget() { owner_ = nullptr; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
- private:
-  void PointerLeft();
-  QtWindow* owner_;
-};
-
-// The top-level window: closing and keys become messages for the program.
-class MainWidget : public QWidget {
- public:
-  MainWidget(QtWindow* owner, Qt::WindowFlags flags);
-  void Forget() { owner_ = nullptr; }
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
-
- private:
-  QtWindow* owner_;
-};
-
-// The item at the end of the menu bar that the window procedure measures and
-// paints through WM_MEASUREITEM and WM_DRAWITEM.
-class OwnerDrawnItem : public QWidget {
- public:
-  OwnerDrawnItem(QtWindow* owner, int32_t itemId, QWidget* parent);
-  void Forget() { owner_ = nullptr; }
-  // The size the window procedure gave in WM_MEASUREITEM, and the width the
-  // bar's own drop-downs take.
-  void SetMeasuredSize(const QSize& size, int menusWidth) {
-    measured_ = size;
-    menusWidth_ = menusWidth;
-  }
-  // Sizes the item for a bar this wide: as measured, but never wider than
-  // the room the drop-downs leave, so no drop-down is pushed out of sight.
-  void FitToBar(int barWidth);
-  QSize sizeHint() const override { return shown_; }
-  int32_t ItemId() const { return itemId_; }
-  // Whether the window procedure painted the item the last time it was asked.
-  bool LastPaintHandled() const { return lastPaintHandled_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
- private:
-  QtWindow* owner_;
-  int32_t itemId_;
-  QSize measured_;
-  int menusWidth_ = 0;
-  QSize shown_;
-  QImage buffer_;  // reused between paints; reallocated only when the size changes
-  bool hovered_ = false;
-  bool lastPaintHandled_ = false;
-};
-
-struct MenuItemEntry {
-  int32_t commandId = 0;
-  QAction* action = nullptr;
-  bool checked = false;
-};
-
-// What a MenuHandle points at: the window's menu bar and its items by id.
-struct QtMenu {
-  QtWindow* window = nullptr;
-  QMenuBar* bar = nullptr;
-  std::vector<MenuItemEntry> items;  // filled once, when the menu is built
 };
 
 // What a WindowHandle points at.
@@ -230,9 +146,11 @@ intptr_t SendToProcedure(QtWindow* window, uint32_t message, uintptr_t wParam, i
 
 // The virtual-key code of a Qt key, or 0 when the program has none for it.
 uint32_t VirtualKeyOf(int qtKey);
+// Sets or clears the held bit of a key in the keyboard state.
+void SetKey(uint32_t virtualKey, bool down);
+// The pixel a mouse event's position falls in.
+QPoint PixelOf(const QPointF& position);
 
-// Menu bar height for a client of this width, 0 without a menu.
-int MenuBarHeight(const QtWindow* window, int clientWidth);
 // Sizes the window and places the menu bar and game view for its client size.
 void LayOut(QtWindow* window);
 

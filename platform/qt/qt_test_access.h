@@ -1,10 +1,12 @@
-// What the Qt back end shows its own tests: the widgets behind a window, the
-// back buffer and the presented client area as images, menu actions and
-// texture internals, so tests can send Qt events and read pixels back.
+// What the Qt back end shows its own tests and nothing else calls: the widgets
+// behind a window, the back buffer and the presented client area as images,
+// menu actions and check marks, texture internals and the AL source behind a
+// sound buffer, so tests can send Qt events and read pixels and state back.
 #pragma once
 #include <QImage>
 #include <cstdint>
 
+#include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/types.h"
 
@@ -20,6 +22,9 @@ QWidget* ClientWidget(platform::WindowHandle window);
 QMenuBar* MenuBarOf(platform::WindowHandle window);
 // The action of the menu item with this command id, or null.
 QAction* MenuActionOf(platform::WindowHandle window, int32_t commandId);
+// Whether the item with this command id carries a check mark, as
+// CheckMenuItem last set it.
+bool IsMenuItemChecked(platform::MenuHandle menu, int32_t commandId);
 // Whether the item shows its check mark.
 bool MenuItemShowsTick(platform::WindowHandle window, int32_t commandId);
 QWidget* OwnerDrawnItemOf(platform::WindowHandle window);
@@ -39,3 +44,17 @@ int PresentCount(platform::RenderDeviceHandle device);
 void DiscardQueuedMessages();
 
 }  // namespace qttest
+
+// Beside the OpenAL internals it reads, so it keeps their namespace.
+namespace platform {
+
+// The AL source's state as OpenAL reports it.
+struct OpenAlSourceView {
+  float gain = 0.0f;
+  int32_t sampleOffset = 0;  // sample frames from the start
+  bool looping = false;
+  bool paused = false;
+};
+bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view);
+
+}  // namespace platform

@@ -33,7 +33,7 @@ void PostCloseToEveryWindow() {
     raise(SIGTERM);
     return;
   }
-  for (QtWindow* window : platform.windows) Post(window, WM_CLOSE, 0, 0);
+  for (QtWindow* window : platform.windows) Post(window, platform::WM_CLOSE, 0, 0);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ class Player {
           // A cancelled quit changes nothing to wait for: the press takes
           // six frames, then the box is answered at once.
           quitPressed = true;
-          fake::Fake().boxAnswers.push_back(IDCANCEL);
+          fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
           Click(32 + 10, 416 + 10);
           mouse_.StopAwaiting();
           waitFrames_ = 10;
@@ -214,7 +214,7 @@ TEST_F(FrameAllocationTest, NoFrameOfPlayAllocates) {
             counted = gAllocations.load();
             firstSize = gFirstSize.load();
             counting.reset();
-            fake::PostKey(VK_ESCAPE);
+            fake::PostKey(platform::VK_ESCAPE);
           }
           return;
         }

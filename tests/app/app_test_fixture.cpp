@@ -73,7 +73,7 @@ void GiveSpriteQueueABatch() {
 
 // Clears the pump's own leave flag the only way there is: a leave message.
 void DisarmMouseLeave() {
-  fake::Fake().queue.push_back({nullptr, WM_MOUSELEAVE, 0, 0});
+  fake::Fake().queue.push_back({nullptr, platform::WM_MOUSELEAVE, 0, 0});
   AppState scratch;
   PumpMessage(scratch);
 }

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/input_state.h"
+#include "app/input_state_test_access.h"
 #include "app/window_host.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_fixture.h"
@@ -44,7 +45,7 @@ class PumpTest : public apptest::AppFixture {
 };
 
 TEST_F(PumpTest, HeldPressGivesAnEdgeInExactlyOneFrame) {
-  fake::PostMouse(WM_LBUTTONDOWN, 10, 20);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
   PumpAll();
   std::vector<bool> edges;
   for (int frame = 0; frame < 5; ++frame) edges.push_back(NextFrame().left.pressEdge);
@@ -55,17 +56,17 @@ TEST_F(PumpTest, HeldPressGivesAnEdgeInExactlyOneFrame) {
 }
 
 TEST_F(PumpTest, PressAndReleaseInOnePhaseLoseTheClick) {
-  fake::PostMouse(WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(WM_LBUTTONUP, 10, 20);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
+  fake::PostMouse(platform::WM_LBUTTONUP, 10, 20);
   PumpAll();
   EXPECT_FALSE(NextFrame().left.pressEdge);
   EXPECT_FALSE(GetMouseState().left.down);
 }
 
 TEST_F(PumpTest, PressReleasePressInOnePhaseGivesOneEdgeAtTheSecondPosition) {
-  fake::PostMouse(WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(WM_LBUTTONUP, 10, 20);
-  fake::PostMouse(WM_LBUTTONDOWN, 300, 400);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
+  fake::PostMouse(platform::WM_LBUTTONUP, 10, 20);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 300, 400);
   PumpAll();
   EXPECT_TRUE(NextFrame().left.pressEdge);
   EXPECT_EQ(GetMouseState().left.x, 300);
@@ -75,48 +76,48 @@ TEST_F(PumpTest, PressReleasePressInOnePhaseGivesOneEdgeAtTheSecondPosition) {
 
 TEST_F(PumpTest, PositionIsTheFullUnsignedSixteenBitsOfEachHalf) {
   // A zoomed window on a large screen gives client positions above 32767.
-  fake::Fake().queue.push_back({Window(), WM_LBUTTONDOWN, 0, static_cast<intptr_t>(0xFFFE8001u)});
+  fake::Fake().queue.push_back({Window(), platform::WM_LBUTTONDOWN, 0, static_cast<intptr_t>(0xFFFE8001u)});
   PumpAll();
   EXPECT_EQ(GetMouseState().left.x, 0x8001);
   EXPECT_EQ(GetMouseState().left.y, 0xFFFE);
 }
 
 TEST_F(PumpTest, PointerMovesKeepThePositionOfThePress) {
-  fake::PostMouse(WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(WM_MOUSEMOVE, 500, 400);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
+  fake::PostMouse(platform::WM_MOUSEMOVE, 500, 400);
   PumpAll();
   EXPECT_EQ(GetMouseState().left.x, 10);
   EXPECT_EQ(GetMouseState().left.y, 20);
 }
 
 TEST_F(PumpTest, LeavingClearsTheHeldButtonAndComingBackGivesNoEdgeWithoutANewPress) {
-  fake::PostMouse(WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(WM_RBUTTONDOWN, 30, 40);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
+  fake::PostMouse(platform::WM_RBUTTONDOWN, 30, 40);
   PumpAll();
   NextFrame();
-  fake::Fake().queue.push_back({Window(), WM_MOUSELEAVE, 0, 0});
+  fake::Fake().queue.push_back({Window(), platform::WM_MOUSELEAVE, 0, 0});
   PumpAll();
   EXPECT_FALSE(GetMouseState().left.down);
   EXPECT_FALSE(GetMouseState().right.down);
   // Back in the window with the button still held: moves only.
-  fake::PostMouse(WM_MOUSEMOVE, 11, 21);
+  fake::PostMouse(platform::WM_MOUSEMOVE, 11, 21);
   PumpAll();
   EXPECT_FALSE(NextFrame().left.pressEdge);
   EXPECT_FALSE(NextFrame().left.pressEdge);
-  fake::PostMouse(WM_LBUTTONDOWN, 12, 22);
+  fake::PostMouse(platform::WM_LBUTTONDOWN, 12, 22);
   PumpAll();
   EXPECT_TRUE(NextFrame().left.pressEdge);
 }
 
 TEST_F(PumpTest, LeaveNotificationIsRequestedOncePerEntry) {
-  for (int i = 0; i < 3; ++i) fake::PostMouse(WM_MOUSEMOVE, i, i);
+  for (int i = 0; i < 3; ++i) fake::PostMouse(platform::WM_MOUSEMOVE, i, i);
   PumpAll();
   EXPECT_EQ(fake::Fake().mouseLeaveRequests, 1);
   EXPECT_TRUE(IsMouseLeaveArmed());
-  fake::Fake().queue.push_back({Window(), WM_MOUSELEAVE, 0, 0});
+  fake::Fake().queue.push_back({Window(), platform::WM_MOUSELEAVE, 0, 0});
   PumpAll();
   EXPECT_FALSE(IsMouseLeaveArmed());
-  for (int i = 0; i < 3; ++i) fake::PostMouse(WM_MOUSEMOVE, i, i);
+  for (int i = 0; i < 3; ++i) fake::PostMouse(platform::WM_MOUSEMOVE, i, i);
   PumpAll();
   EXPECT_EQ(fake::Fake().mouseLeaveRequests, 2);
 }
@@ -127,12 +128,12 @@ TEST_F(PumpTest, EachButtonsReleaseLeavesTheOtherButtonAlone) {
     bool leftDown;
     bool rightDown;
   };
-  const Case cases[] = {{WM_RBUTTONUP, true, false}, {WM_LBUTTONUP, false, true}};
+  const Case cases[] = {{platform::WM_RBUTTONUP, true, false}, {platform::WM_LBUTTONUP, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.release);
     GetMouseState() = MouseState{};
-    fake::PostMouse(WM_LBUTTONDOWN, 1, 2);
-    fake::PostMouse(WM_RBUTTONDOWN, 3, 4);
+    fake::PostMouse(platform::WM_LBUTTONDOWN, 1, 2);
+    fake::PostMouse(platform::WM_RBUTTONDOWN, 3, 4);
     fake::PostMouse(c.release, 5, 6);
     PumpAll();
     const MouseState& mouse = NextFrame();
@@ -147,16 +148,18 @@ TEST_F(PumpTest, EachButtonsReleaseLeavesTheOtherButtonAlone) {
 }
 
 TEST_F(PumpTest, MouseAndQuitMessagesAreTakenByThePumpAndOthersReachTheWindow) {
-  for (uint32_t message : {WM_QUIT, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
-                           WM_RBUTTONUP, WM_MOUSELEAVE, WM_COMMAND}) {
+  for (uint32_t message : {platform::WM_QUIT, platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
+                           platform::WM_LBUTTONUP, platform::WM_RBUTTONDOWN, platform::WM_RBUTTONUP,
+                           platform::WM_MOUSELEAVE, platform::WM_COMMAND}) {
     ASSERT_TRUE(RegisterMessageHandler(message, RecordMessage));
   }
-  for (uint32_t message : {WM_QUIT, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
-                           WM_RBUTTONUP, WM_MOUSELEAVE, WM_COMMAND}) {
+  for (uint32_t message : {platform::WM_QUIT, platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
+                           platform::WM_LBUTTONUP, platform::WM_RBUTTONDOWN, platform::WM_RBUTTONUP,
+                           platform::WM_MOUSELEAVE, platform::WM_COMMAND}) {
     fake::Fake().queue.push_back({Window(), message, 0, 0});
   }
   PumpAll();
-  EXPECT_EQ(Dispatched(), std::vector<uint32_t>{WM_COMMAND});
+  EXPECT_EQ(Dispatched(), std::vector<uint32_t>{platform::WM_COMMAND});
   EXPECT_TRUE(GetAppState().quit);
 }
 

@@ -56,11 +56,11 @@ TEST_F(PlugInTest, BoundPlugInIsSetUpOnTheHiddenWindowBeforeTheMenuCommands) {
   for (const std::string& line : fake::Fake().debugLines) EXPECT_NE(line, "not found Marquee.dll\n");
   const WindowHost& host = GetWindowHost();
   ASSERT_EQ(host.count, 5);
-  EXPECT_EQ(host.handlers[2].message, WM_MEASUREITEM);
+  EXPECT_EQ(host.handlers[2].message, platform::WM_MEASUREITEM);
   EXPECT_EQ(host.handlers[2].handler, &OnMeasureItem);
-  EXPECT_EQ(host.handlers[3].message, WM_DRAWITEM);
+  EXPECT_EQ(host.handlers[3].message, platform::WM_DRAWITEM);
   EXPECT_EQ(host.handlers[3].handler, &OnDrawItem);
-  EXPECT_EQ(host.handlers[4].message, WM_COMMAND);
+  EXPECT_EQ(host.handlers[4].message, platform::WM_COMMAND);
   // Its own item at the end of the menu bar, numbered just above the program's commands.
   EXPECT_EQ(MainWindow().ownerDrawnItems, std::vector<int32_t>{204});
 }
@@ -71,12 +71,12 @@ TEST_F(PlugInTest, OwnerDrawnRequestsAreForwardedOnceWithTheSameRecord) {
   fake::Fake().calls.clear();
 
   MqMeasureItem measure{204, 0, 0};
-  EXPECT_EQ(Send(WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure)), 0);
+  EXPECT_EQ(Send(platform::WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure)), 0);
   EXPECT_EQ(measure.width, 120u);
   EXPECT_EQ(measure.height, 19u);
   uint32_t pixels[4] = {};
   MqDrawItem draw{204, MQ_ITEM_SELECTED, pixels, 2, 2, 8};
-  EXPECT_EQ(Send(WM_DRAWITEM, 0, reinterpret_cast<intptr_t>(&draw)), 0);
+  EXPECT_EQ(Send(platform::WM_DRAWITEM, 0, reinterpret_cast<intptr_t>(&draw)), 0);
 
   const std::vector<std::string> calls = PlugInCalls();
   ASSERT_EQ(calls.size(), 4u);
@@ -102,11 +102,11 @@ TEST_F(PlugInTest, PlugInWithoutOneEntryPointIsReleasedAndNeverCalled) {
 
   MqMeasureItem measure{204, 0, 0};
   fake::Fake().calls.clear();
-  Send(WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure));
+  Send(platform::WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure));
   EXPECT_EQ(fake::Fake().calls, std::vector<std::string>{"DefaultWindowProcedure 44"});
   // The handlers themselves refuse while no plug-in is bound.
-  EXPECT_FALSE(OnMeasureItem(Window(), WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure)));
-  EXPECT_FALSE(OnDrawItem(Window(), WM_DRAWITEM, 0, 0));
+  EXPECT_FALSE(OnMeasureItem(Window(), platform::WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure)));
+  EXPECT_FALSE(OnDrawItem(Window(), platform::WM_DRAWITEM, 0, 0));
   UnloadMarqueePlugin(GetMarqueePlugin());
   EXPECT_EQ(PlugInCalls(), std::vector<std::string>{"Unload"});
 }
@@ -122,7 +122,7 @@ TEST_F(PlugInTest, FileThatIsNoLibraryCountsAsMissing) {
 TEST_F(PlugInTest, CleanupComesAfterTheWindowIsDestroyedAndTheLibraryGoesLast) {
   InstallPlugIn(MARQUEE_FIXTURE_FULL);
   OnEachFrame([](int frame) {
-    if (frame == 1) fake::PostKey(VK_ESCAPE);
+    if (frame == 1) fake::PostKey(platform::VK_ESCAPE);
   });
   AppState& app = GetAppState();
   EXPECT_TRUE(RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480})));

@@ -37,7 +37,8 @@ class MenuTest : public apptest::AppFixture {
 
   // A menu command as the platform delivers it: through the window procedure.
   intptr_t Command(int32_t id, uint32_t notification = 0) {
-    return Send(WM_COMMAND, (static_cast<uintptr_t>(notification) << 16) | static_cast<uint32_t>(id));
+    return Send(platform::WM_COMMAND,
+                (static_cast<uintptr_t>(notification) << 16) | static_cast<uint32_t>(id));
   }
   bool WentToDefault() const { return CountCalls("DefaultWindowProcedure 273") > 0; }
 };
@@ -136,8 +137,8 @@ TEST_F(MenuTest, CommandsOutsideTheMenuGoToDefaultProcessing) {
 }
 
 TEST_F(MenuTest, WindowWithoutAMenuHandlesNoCommand) {
-  EXPECT_FALSE(OnCommand(nullptr, WM_COMMAND, 215, 0));
-  EXPECT_FALSE(OnCommand(nullptr, WM_COMMAND, 200, 0));
+  EXPECT_FALSE(OnCommand(nullptr, platform::WM_COMMAND, 215, 0));
+  EXPECT_FALSE(OnCommand(nullptr, platform::WM_COMMAND, 200, 0));
   EXPECT_TRUE(fake::Fake().queue.empty());
 }
 
@@ -147,7 +148,7 @@ TEST_F(MenuTest, VersionBoxNamesTheProgramAndItsVersion) {
   const fake::MessageBoxRecord& box = fake::Fake().boxes[0];
   EXPECT_EQ(box.text, "Flipwell, Version 1.01");
   EXPECT_EQ(box.caption, "バージョン情報");
-  EXPECT_EQ(box.type, MB_OK);
+  EXPECT_EQ(box.type, platform::MB_OK);
   EXPECT_EQ(box.owner, Window());
 }
 
@@ -160,7 +161,7 @@ TEST_F(MenuTest, HomePageCommandOpensTheAddress) {
 TEST_F(MenuTest, QuitCommandPostsTheQuitMessage) {
   EXPECT_EQ(Command(200), 0);
   ASSERT_EQ(fake::Fake().queue.size(), 1u);
-  EXPECT_EQ(fake::Fake().queue.front().message, WM_QUIT);
+  EXPECT_EQ(fake::Fake().queue.front().message, platform::WM_QUIT);
   EXPECT_FALSE(WentToDefault());
 }
 
@@ -347,7 +348,7 @@ TEST_F(MenuTest, ZoomToTheModeAlreadyInMovesNothing) {
 TEST_F(MenuTest, MaximisedSizeIsTheZoomedSizeCentredOnTheScreen) {
   platform::MinMaxInfo info{};
   info.minTrackSize = {11, 12};
-  EXPECT_TRUE(OnGetMinMaxInfo(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
+  EXPECT_TRUE(OnGetMinMaxInfo(Window(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
   EXPECT_EQ(info.maxSize.x, 1386);
   EXPECT_EQ(info.maxSize.y, 1040);
   EXPECT_EQ(info.maxPosition.x, 960 - 693);
@@ -357,7 +358,7 @@ TEST_F(MenuTest, MaximisedSizeIsTheZoomedSizeCentredOnTheScreen) {
 
   // Narrower than 4:3, the maximised window is the zoomed one that fits.
   fake::Fake().workArea = {0, 0, 1280, 1024};
-  EXPECT_TRUE(OnGetMinMaxInfo(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
+  EXPECT_TRUE(OnGetMinMaxInfo(Window(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
   EXPECT_EQ(info.maxSize.x, 1278);
   EXPECT_EQ(info.maxSize.y, 1003);
   EXPECT_EQ(info.maxPosition.x, 1);

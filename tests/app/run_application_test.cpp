@@ -45,7 +45,7 @@ int& QuitInFrame() {
 bool CountTick(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) {
   const int frame = fake::Fake().presents;
   if (frame == QuitInFrame() && HandledPerFrame()[frame] == 0) {
-    fake::Fake().queue.push_front({nullptr, WM_QUIT, 0, 0});
+    fake::Fake().queue.push_front({nullptr, platform::WM_QUIT, 0, 0});
   }
   ++HandledPerFrame()[frame];
   return true;
@@ -83,7 +83,7 @@ class RunTest : public apptest::AppFixture {
 
 TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
   OnEachFrame([](int frame) {
-    if (frame == 3) fake::PostKey(VK_ESCAPE);
+    if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
   });
   EXPECT_TRUE(Run());
   const fake::FakeState& state = fake::Fake();
@@ -122,7 +122,9 @@ TEST_F(RunTest, EachWayToQuitEndsTheRunAfterTheFrameThatTakesIt) {
     uintptr_t wParam;
   };
   const Case cases[] = {
-      {"close box", WM_CLOSE, 0}, {"Escape", WM_KEYDOWN, VK_ESCAPE}, {"command 200", WM_COMMAND, 200}};
+      {"close box", platform::WM_CLOSE, 0},
+      {"Escape", platform::WM_KEYDOWN, platform::VK_ESCAPE},
+      {"command 200", platform::WM_COMMAND, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     apptest::ResetProgram();
@@ -275,7 +277,7 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
     ASSERT_EQ(state.boxes.size(), 1u);
     EXPECT_EQ(state.boxes[0].text, c.text);
     EXPECT_EQ(state.boxes[0].caption, "エラー");
-    EXPECT_EQ(state.boxes[0].type, MB_OK);
+    EXPECT_EQ(state.boxes[0].type, platform::MB_OK);
     EXPECT_EQ(state.presents, 0);
     EXPECT_EQ(IndexOf(state.calls, "ShowPlatformWindow"), -1);
     EXPECT_EQ(std::count(state.calls.begin(), state.calls.end(), "CreateTexture"),
@@ -345,20 +347,20 @@ TEST_F(RunTest, MaximisedSizeHandlerIsRegisteredOnlyForAStyleWithAMaximiseBox) {
     info = platform::MinMaxInfo{};
     OnEachFrame([](int frame) {
       if (frame == 1) {
-        platform::PostPlatformMessage(GetWindowHost().window, WM_GETMINMAXINFO, 0,
+        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_GETMINMAXINFO, 0,
                                       reinterpret_cast<intptr_t>(&info));
       }
-      if (frame == 2) fake::PostKey(VK_ESCAPE);
+      if (frame == 2) fake::PostKey(platform::VK_ESCAPE);
     });
-    EXPECT_TRUE(Run(kMainWindowStyle | (maximiseBox ? WS_MAXIMIZEBOX : 0)));
+    EXPECT_TRUE(Run(kMainWindowStyle | (maximiseBox ? platform::WS_MAXIMIZEBOX : 0)));
     const WindowHost& host = GetWindowHost();
     // Registered before the start-up loading adds the menu commands.
     ASSERT_EQ(host.count, maximiseBox ? 4 : 3);
     if (maximiseBox) {
-      EXPECT_EQ(host.handlers[2].message, WM_GETMINMAXINFO);
+      EXPECT_EQ(host.handlers[2].message, platform::WM_GETMINMAXINFO);
       EXPECT_EQ(host.handlers[2].handler, &OnGetMinMaxInfo);
     }
-    EXPECT_EQ(host.handlers[host.count - 1].message, WM_COMMAND);
+    EXPECT_EQ(host.handlers[host.count - 1].message, platform::WM_COMMAND);
     EXPECT_EQ(info.maxSize.x, maximiseBox ? 1386 : 0);
     EXPECT_EQ(info.maxSize.y, maximiseBox ? 1040 : 0);
     EXPECT_EQ(IndexOf(fake::Fake().calls, "DefaultWindowProcedure 36") >= 0, !maximiseBox);

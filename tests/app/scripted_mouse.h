@@ -12,7 +12,7 @@ namespace apptest {
 class ScriptedMouse {
  public:
   void Click(int x, int y) {
-    fake::PostMouse(WM_LBUTTONDOWN, x, y);
+    fake::PostMouse(platform::WM_LBUTTONDOWN, x, y);
     pressX_ = x;
     pressY_ = y;
     releasePending_ = true;
@@ -25,7 +25,7 @@ class ScriptedMouse {
   // which uses up the script's turn in this frame.
   bool ReleaseIfDue() {
     if (!releasePending_) return false;
-    fake::PostMouse(WM_LBUTTONUP, pressX_, pressY_);
+    fake::PostMouse(platform::WM_LBUTTONUP, pressX_, pressY_);
     releasePending_ = false;
     return true;
   }

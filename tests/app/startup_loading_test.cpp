@@ -310,12 +310,12 @@ TEST_F(StartUpTest, WithoutThePlugInStartUpGoesOnWithOneLineAndNoItsHandlers) {
   EXPECT_EQ(CountLines("not found Marquee.dll\n"), 1);
   const WindowHost& host = GetWindowHost();
   ASSERT_EQ(host.count, 3);
-  EXPECT_EQ(host.handlers[2].message, WM_COMMAND);
+  EXPECT_EQ(host.handlers[2].message, platform::WM_COMMAND);
   EXPECT_EQ(host.handlers[2].handler, &OnCommand);
   EXPECT_TRUE(MainWindow().ownerDrawnItems.empty());
   // Owner-drawn requests get default processing.
   fake::Fake().calls.clear();
-  Send(WM_MEASUREITEM);
+  Send(platform::WM_MEASUREITEM);
   EXPECT_EQ(fake::Fake().calls, std::vector<std::string>{"DefaultWindowProcedure 44"});
 }
 

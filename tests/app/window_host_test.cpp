@@ -42,8 +42,9 @@ int CountCalls(const std::string& call) {
 
 int QuitMessagesQueued() {
   const auto& queue = fake::Fake().queue;
-  return static_cast<int>(std::count_if(queue.begin(), queue.end(),
-                                        [](const platform::Message& m) { return m.message == WM_QUIT; }));
+  return static_cast<int>(std::count_if(queue.begin(), queue.end(), [](const platform::Message& m) {
+    return m.message == platform::WM_QUIT;
+  }));
 }
 
 class WindowHostTest : public apptest::AppFixture {
@@ -58,9 +59,9 @@ class WindowHostTest : public apptest::AppFixture {
 TEST_F(WindowHostTest, CreationStateHoldsTheTwoBuiltInHandlers) {
   const WindowHost fresh = NewWindowHost();
   ASSERT_EQ(fresh.count, 2);
-  EXPECT_EQ(fresh.handlers[0].message, WM_CLOSE);
+  EXPECT_EQ(fresh.handlers[0].message, platform::WM_CLOSE);
   EXPECT_EQ(fresh.handlers[0].handler, &OnClose);
-  EXPECT_EQ(fresh.handlers[1].message, WM_KEYDOWN);
+  EXPECT_EQ(fresh.handlers[1].message, platform::WM_KEYDOWN);
   EXPECT_EQ(fresh.handlers[1].handler, &OnKeyDown);
   EXPECT_EQ(fresh.window, nullptr);
 }
@@ -150,10 +151,10 @@ TEST_F(WindowHostTest, CloseAndEscapePostQuitAndOtherKeysGetDefaultProcessing) {
     bool quits;
   };
   const Case cases[] = {
-      {WM_CLOSE, 0, true},
-      {WM_KEYDOWN, VK_ESCAPE, true},
-      {WM_KEYDOWN, 'A', false},
-      {WM_KEYUP, VK_ESCAPE, false},
+      {platform::WM_CLOSE, 0, true},
+      {platform::WM_KEYDOWN, platform::VK_ESCAPE, true},
+      {platform::WM_KEYDOWN, 'A', false},
+      {platform::WM_KEYUP, platform::VK_ESCAPE, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "message " << c.message << ", key " << c.wParam);
@@ -168,8 +169,8 @@ TEST_F(WindowHostTest, CloseAndEscapePostQuitAndOtherKeysGetDefaultProcessing) {
 }
 
 TEST_F(WindowHostTest, RepeatedEscapePostsQuitEachTime) {
-  Send(WM_KEYDOWN, VK_ESCAPE);
-  Send(WM_KEYDOWN, VK_ESCAPE);
+  Send(platform::WM_KEYDOWN, platform::VK_ESCAPE);
+  Send(platform::WM_KEYDOWN, platform::VK_ESCAPE);
   EXPECT_EQ(QuitMessagesQueued(), 2);
 }
 

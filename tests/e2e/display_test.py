@@ -141,10 +141,17 @@ def window_then_escape(process):
 
     if not wait_for(found, 20):
         return "no window on the X display"
-    subprocess.run(["xdotool", "key", "--window", window[0], "Escape"], check=True)
-    try:
-        code = process.wait(timeout=20)
-    except subprocess.TimeoutExpired:
+    # A key sent in the moment the window is mapped, before the program has
+    # shown its first frame, can go nowhere: send it again until it is taken.
+    code = None
+    for _ in range(20):
+        subprocess.run(["xdotool", "key", "--window", window[0], "Escape"], capture_output=True)
+        try:
+            code = process.wait(timeout=1)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    if code is None:
         return "Escape did not quit"
     return None if code == 0 else f"quit with {code}, not 0"
 

@@ -94,7 +94,7 @@ class PairPlayer {
     switch (flow.state) {
       case GameState::Title:
         if (resultSeen) {
-          if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+          if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
           escapeSent_ = true;
         } else {
           Click(256 + 40, 416 + 10);
@@ -252,7 +252,7 @@ TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
       if (frame == 1 && !onTheFake) fullDisk.emplace(10);
       // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
       if (frame == 300) {
-        fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
+        fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND, 212, 0});
       }
     };
     EXPECT_FALSE(Run());
@@ -289,7 +289,7 @@ TEST_F(FaultTest, FullDiskAtStartUp) {
     WriteFile("data/flipwell.sav", c.record);
     const FolderState before = Snapshot(DataFolder());
     OnEachFrame([](int frame) {
-      if (frame == 20) fake::PostKey(VK_ESCAPE);
+      if (frame == 20) fake::PostKey(platform::VK_ESCAPE);
     });
     bool ran = false;
     {
@@ -371,7 +371,9 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
       auto player = PlayOneGame();
       if (name == "flipwell.ini") {
         player->onFrame = [](int frame) {
-          if (frame == 300) fake::Fake().queue.push_back({GetWindowHost().window, WM_COMMAND, 212, 0});
+          if (frame == 300) {
+            fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND, 212, 0});
+          }
         };
       }
       Run();
@@ -401,7 +403,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
     apptest::ResetProgram();
     apptest::SupplyTestResources();
     OnEachFrame([](int frame) {
-      if (frame == 3) fake::PostKey(VK_ESCAPE);
+      if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
     });
     EXPECT_TRUE(Run());
     EXPECT_EQ(Snapshot(DataFolder()), before);
@@ -427,7 +429,7 @@ TEST_F(FaultTest, TemporaryOfAWriterThatStillRunsIsNotSwept) {
   const std::string fresh = "data/flipwell.sav.tmp-" + std::to_string(live) + "-0";
   WriteFile(fresh, "");
   OnEachFrame([](int frame) {
-    if (frame == 3) fake::PostKey(VK_ESCAPE);
+    if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
   });
   EXPECT_TRUE(Run());
   kill(live, SIGKILL);

@@ -161,7 +161,7 @@ TEST_F(ButtonListTest, DimmedQuitButtonIsGreyAndIgnoresClicks) {
 TEST_F(ButtonListTest, PressCompletesEvenIfTheButtonIsDimmedMeanwhile) {
   ASSERT_TRUE(AddButton(ButtonId::Quit, 32, 32));
   GetGameFlow().state = GameState::Judge;
-  fake::Fake().boxAnswers.push_back(IDOK);
+  fake::Fake().boxAnswers.push_back(platform::IDOK);
   ClickAndUpdate(40, 420);
   SetQuitButtonEnabled(false);
   for (int k = 0; k < 5; ++k) Update();

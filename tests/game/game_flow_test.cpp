@@ -428,7 +428,7 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   DealToFirstPick();
   ClickCard(0);
   Frames(13);
-  fake::Fake().boxAnswers.push_back(IDOK);
+  fake::Fake().boxAnswers.push_back(platform::IDOK);
   StopMusicBehindTheGamesBack();
   const int click = next_;
   ClickQuitButton();
@@ -439,7 +439,7 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   const fake::MessageBoxRecord& box = fake::Fake().boxes[0];
   EXPECT_EQ(box.caption, "中断");
   EXPECT_EQ(box.text, "ゲームを中断してタイトルに戻りますか？");
-  EXPECT_EQ(box.type, MB_OKCANCEL);
+  EXPECT_EQ(box.type, platform::MB_OKCANCEL);
   EXPECT_EQ(box.owner, window_);
   EXPECT_EQ(BacksDrawn().size(), 51u);  // the rest of the frame is drawn as before
 
@@ -468,7 +468,7 @@ TEST_F(GameFlowTest, QuitConfirmedDuringThePauseDropsTheComparison) {
   const int m = next_;
   ClickCard(b);
   Frames(19);
-  fake::Fake().boxAnswers.push_back(IDOK);
+  fake::Fake().boxAnswers.push_back(platform::IDOK);
   ClickQuitButton();  // m + 20
   Frames(6);          // the box in m + 26
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
@@ -487,7 +487,7 @@ TEST_F(GameFlowTest, QuitCancelledLeavesStateCardsAndPauseAsTheyWere) {
   const int m = next_;
   ClickCard(b);
   Frames(19);
-  fake::Fake().boxAnswers.push_back(IDCANCEL);
+  fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
   ClickQuitButton();  // m + 20
   Frames(5);
   const std::vector<bool> before = FaceDownFlags();
@@ -515,7 +515,7 @@ TEST_F(GameFlowTest, QuitConfirmedWhileAMismatchTurnsBackLeavesNoFlipForTheNextG
   const int m = next_;
   ClickCard(b);
   Frames(39);
-  fake::Fake().boxAnswers.push_back(IDOK);
+  fake::Fake().boxAnswers.push_back(platform::IDOK);
   ClickQuitButton();  // m + 40; the box opens in m + 46, while both cards turn back
   Frames(6);
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
@@ -567,7 +567,7 @@ TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
   EXPECT_EQ(GetRankingBoard().entries[0], 26);
 
   Frames(80);
-  if (answer == IDOK) {
+  if (answer == platform::IDOK) {
     EXPECT_EQ(GetGameFlow().state, GameState::Title);
     EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
     EXPECT_EQ(SoundsFrom(kMusic, e), std::vector<int>{e + 7});
@@ -579,7 +579,7 @@ TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
   EXPECT_EQ(GetRankingBoard().newest, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, LateQuitTest, testing::Values(IDOK, IDCANCEL));
+INSTANTIATE_TEST_SUITE_P(Answers, LateQuitTest, testing::Values(platform::IDOK, platform::IDCANCEL));
 
 // A whole game with a fixed seed, read from the deal's diagnostic lines and
 // played with a few misses, then a second game that misses the full board.

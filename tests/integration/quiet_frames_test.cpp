@@ -49,12 +49,12 @@ class SessionPlayer {
       thinkUntil_ = frame + ThinkFrames(flow.state);
     }
     // Now and then the pointer moves while the player thinks.
-    if (frame % 97 == 0) fake::PostMouse(WM_MOUSEMOVE, 300 + frame % 50, 200);
+    if (frame % 97 == 0) fake::PostMouse(platform::WM_MOUSEMOVE, 300 + frame % 50, 200);
     if (frame < thinkUntil_) return;
     switch (flow.state) {
       case GameState::Title:
         if (gamesFinished_ > 0) {
-          if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+          if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
           escapeSent_ = true;
         } else {
           ClickLogical(256 + 40, 416 + 10);  // the start button
@@ -101,16 +101,16 @@ class SessionPlayer {
         return;
       }
       if (pairs_ == 5) {
-        platform::PostPlatformMessage(GetWindowHost().window, WM_COMMAND,
+        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND,
                                       static_cast<uintptr_t>(SeVolumeSteps[4].commandId), 0);
         return;
       }
       if (pairs_ == 8 || pairs_ == 12) {
-        platform::PostPlatformMessage(GetWindowHost().window, WM_COMMAND, kCommandZoom, 0);
+        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom, 0);
         return;
       }
       if (pairs_ == 10) {
-        fake::PostMouse(WM_MOUSELEAVE, 0, 0);
+        fake::PostMouse(platform::WM_MOUSELEAVE, 0, 0);
         return;
       }
     }
@@ -213,7 +213,7 @@ class QuietFramesTest : public apptest::AppFixture {
   void Fresh() {
     apptest::ResetProgram();
     std::filesystem::remove_all(std::filesystem::path(workDir_) / "data");
-    fake::Fake().boxAnswers = {IDCANCEL, IDOK};
+    fake::Fake().boxAnswers = {platform::IDCANCEL, platform::IDOK};
   }
 
   Observed Run(bool skipQuietFrames) {

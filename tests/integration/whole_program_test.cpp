@@ -59,7 +59,7 @@ class Player {
         if (resultSeen_) {
           if (!escapeSent_) {
             if (beforeLeaving) beforeLeaving();
-            fake::PostKey(VK_ESCAPE);
+            fake::PostKey(platform::VK_ESCAPE);
           }
           escapeSent_ = true;
         } else {
@@ -203,7 +203,7 @@ TEST_F(WholeProgramTest, BuiltInResourcesAreThere) {
 
 TEST_F(WholeProgramTest, TitleScreenRunsUntilEscape) {
   OnEachFrame([](int frame) {
-    if (frame == 30) fake::PostKey(VK_ESCAPE);
+    if (frame == 30) fake::PostKey(platform::VK_ESCAPE);
   });
   EXPECT_TRUE(Run());
   const fake::FakeState& state = fake::Fake();
@@ -245,7 +245,7 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   auto seen = std::make_shared<Seen>();
   OnEachFrame([seen](int frame) {
     if (frame != 2) {
-      if (frame == 3) fake::PostKey(VK_ESCAPE);
+      if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
       return;
     }
     seen->checked = true;
@@ -290,8 +290,8 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
       if (frame == 1) {
         baton.Pass('L');
         *waited = baton.Await() == 'D';
-        fake::Fake().queue.push_back(
-            {GetWindowHost().window, WM_COMMAND, static_cast<uintptr_t>(BgmVolumeSteps[3].commandId), 0});
+        fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND,
+                                      static_cast<uintptr_t>(BgmVolumeSteps[3].commandId), 0});
         return;
       }
       player->Step(frame);
@@ -308,8 +308,8 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
     if (frame == 1) {
       baton.Pass('L');
       secondStarted = baton.Await() == 'L';
-      fake::Fake().queue.push_back(
-          {GetWindowHost().window, WM_COMMAND, static_cast<uintptr_t>(SeVolumeSteps[5].commandId), 0});
+      fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND,
+                                    static_cast<uintptr_t>(SeVolumeSteps[5].commandId), 0});
       return;
     }
     player->Step(frame);
@@ -343,21 +343,21 @@ TEST_F(WholeProgramTest, ZoomedWindowTakesClicksInClientPixels) {
     const int hitY = static_cast<int>(432 * app.scaleY + 0.5);
     switch (frame) {
       case 2:  // the logical position taken as client pixels misses the button
-        fake::PostMouse(WM_LBUTTONDOWN, 320, 432);
+        fake::PostMouse(platform::WM_LBUTTONDOWN, 320, 432);
         break;
       case 3:
-        fake::PostMouse(WM_LBUTTONUP, 320, 432);
+        fake::PostMouse(platform::WM_LBUTTONUP, 320, 432);
         break;
       case 20:
         script->afterMiss = GetGameFlow().state;
-        fake::PostMouse(WM_LBUTTONDOWN, hitX, hitY);
+        fake::PostMouse(platform::WM_LBUTTONDOWN, hitX, hitY);
         break;
       case 21:
-        fake::PostMouse(WM_LBUTTONUP, hitX, hitY);
+        fake::PostMouse(platform::WM_LBUTTONUP, hitX, hitY);
         break;
       case 40:
         script->afterHit = GetGameFlow().state;
-        fake::PostKey(VK_ESCAPE);
+        fake::PostKey(platform::VK_ESCAPE);
         break;
       default:
         break;
@@ -403,8 +403,8 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
   // client pixels per logical pixel its right edge is at client x 1264.05.
   const int outsideX = 1265;
   const int insideX = 1264;
-  auto press = [](int x, int y) { fake::PostMouse(WM_LBUTTONDOWN, x, y); };
-  auto release = [](int x, int y) { fake::PostMouse(WM_LBUTTONUP, x, y); };
+  auto press = [](int x, int y) { fake::PostMouse(platform::WM_LBUTTONDOWN, x, y); };
+  auto release = [](int x, int y) { fake::PostMouse(platform::WM_LBUTTONUP, x, y); };
   OnEachFrame([result, restored, press, release](int frame) {
     const AppState& app = GetAppState();
     const int startX = static_cast<int>(320.5 * app.scaleX);
@@ -413,7 +413,7 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
     NarrowScreenRun& r = *result;
     switch (r.phase) {
       case 0:
-        if (!restored) platform::PostPlatformMessage(GetWindowHost().window, WM_COMMAND, 203, 0);
+        if (!restored) platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, 203, 0);
         r.phase = 1;
         break;
       case 1:
@@ -457,7 +457,7 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
             const TableCard& card = table.cards[i];
             if (card.x == 611 && card.y == 41) r.lastColumnTurned = !card.faceDown;
           }
-          fake::PostKey(VK_ESCAPE);
+          fake::PostKey(platform::VK_ESCAPE);
           r.phase = 8;
         }
         break;

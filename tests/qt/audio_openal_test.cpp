@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/qt/qt_test_access.h"
 #include "sound/snd_obj.h"
 #include "sound/sound_table.h"
 #include "sound/wave.h"
@@ -34,7 +35,7 @@ const bool kNullDriverByDefault = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 
 constexpr platform::WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
   platform::WaveFormat format;
-  format.formatTag = WAVE_FORMAT_PCM;
+  format.formatTag = platform::WAVE_FORMAT_PCM;
   format.channels = channels;
   format.samplesPerSecond = rate;
   format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
@@ -58,8 +59,8 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
 bool IsPlaying(platform::SoundBufferHandle buffer) {
   uint32_t status = 0;
   EXPECT_TRUE(platform::GetSoundBufferStatus(buffer, &status));
-  EXPECT_EQ(status & DSBSTATUS_BUFFERLOST, 0u);
-  return (status & DSBSTATUS_PLAYING) != 0;
+  EXPECT_EQ(status & platform::DSBSTATUS_BUFFERLOST, 0u);
+  return (status & platform::DSBSTATUS_PLAYING) != 0;
 }
 
 platform::OpenAlSourceView View(platform::SoundBufferHandle buffer) {
@@ -278,7 +279,7 @@ TEST_F(OpenAlTest, VolumeIsHundredthsOfADecibel) {
   EXPECT_NEAR(platform::GainForAttenuation(-2000), 0.1f, 1e-6f);
   EXPECT_NEAR(platform::GainForAttenuation(-600), 0.501187f, 1e-5f);
   EXPECT_NEAR(platform::GainForAttenuation(-9999), 1.0012e-5f, 1e-8f);
-  EXPECT_EQ(platform::GainForAttenuation(DSBVOLUME_MIN), 0.0f);
+  EXPECT_EQ(platform::GainForAttenuation(platform::DSBVOLUME_MIN), 0.0f);
 
   platform::SoundBufferHandle buffer = Keep(platform::CreateSoundBuffer(device, kMono16, 400));
   ASSERT_NE(buffer, nullptr);
@@ -297,7 +298,7 @@ TEST_F(OpenAlTest, BuffersAreNeverLost) {
   ASSERT_TRUE(platform::PlaySoundBuffer(buffer, true));
   uint32_t status = 0;
   ASSERT_TRUE(platform::GetSoundBufferStatus(buffer, &status));
-  EXPECT_EQ(status, DSBSTATUS_PLAYING);
+  EXPECT_EQ(status, platform::DSBSTATUS_PLAYING);
 }
 
 // The output opened ahead is the one the next OpenSoundOutput hands out;
@@ -455,8 +456,8 @@ TEST(OpenAlOutputTest, FullLevelToneIsWritten) {
 }
 
 TEST(OpenAlOutputTest, SilentLevelWritesSilence) {
-  if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(DSBVOLUME_MIN);
-  EXPECT_EQ(PeakOfWrittenOutput(DSBVOLUME_MIN), 0);
+  if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(platform::DSBVOLUME_MIN);
+  EXPECT_EQ(PeakOfWrittenOutput(platform::DSBVOLUME_MIN), 0);
 }
 
 }  // namespace

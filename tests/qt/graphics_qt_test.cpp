@@ -86,7 +86,7 @@ class QtGraphicsTest : public ::testing::Test {
   };
   void Frame(const std::vector<Draw>& draws) {
     platform::ClearTarget(device_, kTableGreen);
-    ASSERT_EQ(platform::BeginScene(device_), 0);
+    ASSERT_TRUE(platform::BeginScene(device_));
     platform::BeginSpriteBatch(batch_);
     for (const Draw& draw : draws) {
       platform::SetSpriteTransform(batch_, draw.transform);
@@ -431,7 +431,7 @@ TEST_F(QtGraphicsTest, TextDrawsJapaneseGlyphsInItsColour) {
   platform::FontHandle font = platform::CreateTextFont(device_, 16, 400);
   ASSERT_NE(font, nullptr);
   platform::ClearTarget(device_, kTableGreen);
-  ASSERT_EQ(platform::BeginScene(device_), 0);
+  ASSERT_TRUE(platform::BeginScene(device_));
   platform::DrawTextLine(font, "順位", 100, 200, 0xFFFFFFFF);
   platform::EndScene(device_);
   const QImage frame = qttest::BackBufferImage(device_);
@@ -463,7 +463,7 @@ TEST(QtGraphicsDevice, NeedsALiveWindowAndASystem) {
   EXPECT_EQ(platform::CreateRenderDevice(nullptr, window, &width, &height), nullptr);
   platform::DestroyPlatformWindow(window);
   EXPECT_EQ(platform::CreateRenderDevice(system, window, &width, &height), nullptr);
-  EXPECT_LT(platform::BeginScene(nullptr), 0);
+  EXPECT_FALSE(platform::BeginScene(nullptr));
 }
 
 }  // namespace

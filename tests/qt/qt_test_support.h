@@ -17,7 +17,7 @@
 
 namespace qttest {
 
-inline constexpr uint32_t kTestStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+inline constexpr uint32_t kTestStyle = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
 inline constexpr const char* kTestClass = "flipwell-test";
 
 inline const platform::MenuItemDesc kViewItems[] = {{"最大化(&M)", 203}};
@@ -71,8 +71,9 @@ inline platform::WindowHandle CreateTestWindow(bool show = true) {
   platform::Rect outer{0, 0, 640, 480};
   platform::AdjustWindowRect(&outer, kTestStyle, true);
   platform::WindowHandle window =
-      platform::CreatePlatformWindow(kTestClass, "Flipwell", kTestStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                     outer.right - outer.left, outer.bottom - outer.top);
+      platform::CreatePlatformWindow(kTestClass, "Flipwell", kTestStyle, platform::CW_USEDEFAULT,
+                                     platform::CW_USEDEFAULT, outer.right - outer.left,
+                                     outer.bottom - outer.top);
   if (window != nullptr && show) platform::ShowPlatformWindow(window);
   return window;
 }

@@ -115,8 +115,13 @@ int RunWithoutAnyDisplay() {
   if (platform::OpenGraphicsSystem() != nullptr) return 2;
   platform::Rect area;
   if (platform::GetWorkArea(&area)) return 3;
-  if (platform::ShowMessageBox(nullptr, "no display", "Quit?", MB_OKCANCEL) != IDCANCEL) return 4;
-  if (platform::ShowMessageBox(nullptr, "no display", "Error box", MB_OK) != IDOK) return 5;
+  if (platform::ShowMessageBox(nullptr, "no display", "Quit?", platform::MB_OKCANCEL) !=
+      platform::IDCANCEL) {
+    return 4;
+  }
+  if (platform::ShowMessageBox(nullptr, "no display", "Error box", platform::MB_OK) != platform::IDOK) {
+    return 5;
+  }
   return 0;
 }
 

@@ -67,14 +67,14 @@ TEST_F(QtWindowTest, ClosingBecomesWmCloseAndLeavesTheWindow) {
   EXPECT_FALSE(Top()->close());
   EXPECT_TRUE(Top()->isVisible());
   const std::vector<Message> messages = DrainMessages();
-  ASSERT_EQ(MessagesNamed(messages, WM_CLOSE).size(), 1u);
-  const Message close = MessagesNamed(messages, WM_CLOSE)[0];
+  ASSERT_EQ(MessagesNamed(messages, platform::WM_CLOSE).size(), 1u);
+  const Message close = MessagesNamed(messages, platform::WM_CLOSE)[0];
   EXPECT_EQ(close.window, window_);
 
   // Handled or not, the window stays until it is destroyed.
   platform::DispatchPlatformMessage(close);
   ASSERT_EQ(qttest::Log().received.size(), 1u);
-  EXPECT_EQ(qttest::Log().received[0].message, WM_CLOSE);
+  EXPECT_EQ(qttest::Log().received[0].message, platform::WM_CLOSE);
   DrainMessages();
   platform::Rect outer;
   EXPECT_TRUE(platform::GetWindowRect(window_, &outer));
@@ -86,12 +86,12 @@ TEST_F(QtWindowTest, ClosingBecomesWmCloseAndLeavesTheWindow) {
 TEST_F(QtWindowTest, TerminationSignalBecomesOneWmCloseAndLeavesTheWindow) {
   ASSERT_EQ(raise(SIGTERM), 0);
   std::vector<Message> messages;
-  for (int i = 0; i < 100 && MessagesNamed(messages, WM_CLOSE).empty(); ++i) {
+  for (int i = 0; i < 100 && MessagesNamed(messages, platform::WM_CLOSE).empty(); ++i) {
     const std::vector<Message> more = DrainMessages();
     messages.insert(messages.end(), more.begin(), more.end());
   }
-  ASSERT_EQ(MessagesNamed(messages, WM_CLOSE).size(), 1u);
-  EXPECT_EQ(MessagesNamed(messages, WM_CLOSE)[0].window, window_);
+  ASSERT_EQ(MessagesNamed(messages, platform::WM_CLOSE).size(), 1u);
+  EXPECT_EQ(MessagesNamed(messages, platform::WM_CLOSE)[0].window, window_);
   EXPECT_TRUE(Top()->isVisible());
   struct sigaction now {};
   ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
@@ -107,13 +107,13 @@ TEST_F(QtWindowTest, EscapeAndItsRepeatsBecomeKeyDownsAndKeyState) {
 
   uint8_t keys[256] = {};
   ASSERT_TRUE(platform::ReadKeyboardState(keys));
-  EXPECT_EQ(keys[VK_ESCAPE] & 0x80, 0x80);
+  EXPECT_EQ(keys[platform::VK_ESCAPE] & 0x80, 0x80);
 
-  const std::vector<Message> downs = MessagesNamed(DrainMessages(), WM_KEYDOWN);
+  const std::vector<Message> downs = MessagesNamed(DrainMessages(), platform::WM_KEYDOWN);
   ASSERT_EQ(downs.size(), 2u);
   for (const Message& down : downs) {
     EXPECT_EQ(down.window, window_);
-    EXPECT_EQ(down.wParam, VK_ESCAPE);
+    EXPECT_EQ(down.wParam, platform::VK_ESCAPE);
   }
   EXPECT_EQ(downs[0].lParam & (intptr_t{1} << 30), 0);
   EXPECT_NE(downs[1].lParam & (intptr_t{1} << 30), 0);
@@ -121,8 +121,8 @@ TEST_F(QtWindowTest, EscapeAndItsRepeatsBecomeKeyDownsAndKeyState) {
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(handle, &release);
   ASSERT_TRUE(platform::ReadKeyboardState(keys));
-  EXPECT_EQ(keys[VK_ESCAPE] & 0x80, 0);
-  EXPECT_EQ(MessagesNamed(DrainMessages(), WM_KEYUP).size(), 1u);
+  EXPECT_EQ(keys[platform::VK_ESCAPE] & 0x80, 0);
+  EXPECT_EQ(MessagesNamed(DrainMessages(), platform::WM_KEYUP).size(), 1u);
 }
 
 // Presses reach the program in client pixels of the game area, which starts
@@ -139,16 +139,16 @@ TEST_F(QtWindowTest, MouseButtonsBecomeMessagesAtClientPositions) {
     bool direct = false;  // sent to the view itself rather than routed by the window
   };
   const Case cases[] = {
-      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 30, 40, WM_LBUTTONDOWN},
-      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 31, 41, WM_LBUTTONUP},
-      {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 639, 479, WM_RBUTTONDOWN},
-      {QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 0, 0, WM_RBUTTONUP},
+      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 30, 40, platform::WM_LBUTTONDOWN},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 31, 41, platform::WM_LBUTTONUP},
+      {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 639, 479, platform::WM_RBUTTONDOWN},
+      {QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 0, 0, platform::WM_RBUTTONUP},
       // The second press of a quick pair is a press like any other.
-      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 200, WM_LBUTTONDOWN},
-      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 100, 200, WM_LBUTTONUP},
+      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 200, platform::WM_LBUTTONDOWN},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 100, 200, platform::WM_LBUTTONUP},
       // Qt swallows the press that makes a double click and sends this instead.
-      {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, 101, 201, WM_LBUTTONDOWN, true},
-      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 101, 201, WM_LBUTTONUP, true},
+      {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, 101, 201, platform::WM_LBUTTONDOWN, true},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 101, 201, platform::WM_LBUTTONUP, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "message " << c.expected << " at " << c.x << "," << c.y);
@@ -158,11 +158,11 @@ TEST_F(QtWindowTest, MouseButtonsBecomeMessagesAtClientPositions) {
       qttest::SendWindowMouse(window_, c.type, QPointF(c.x, menuHeight + c.y), c.button, c.held);
     }
     std::vector<Message> messages = DrainMessages();
-    std::erase_if(messages, [](const Message& m) { return m.message == WM_MOUSEMOVE; });
+    std::erase_if(messages, [](const Message& m) { return m.message == platform::WM_MOUSEMOVE; });
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].window, window_);
     EXPECT_EQ(messages[0].message, c.expected);
-    EXPECT_EQ(messages[0].lParam, MakePointParam(c.x, c.y));
+    EXPECT_EQ(messages[0].lParam, platform::MakePointParam(c.x, c.y));
   }
 }
 
@@ -179,11 +179,11 @@ TEST_F(QtWindowTest, MouseLeaveComesOnlyWhenAskedForAndOncePerRequest) {
   move(10, 20);
   std::vector<Message> messages = DrainMessages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].message, WM_MOUSEMOVE);
-  EXPECT_EQ(messages[0].lParam, MakePointParam(10, 20));
+  EXPECT_EQ(messages[0].message, platform::WM_MOUSEMOVE);
+  EXPECT_EQ(messages[0].lParam, platform::MakePointParam(10, 20));
 
   leave();  // nobody asked
-  EXPECT_TRUE(MessagesNamed(DrainMessages(), WM_MOUSELEAVE).empty());
+  EXPECT_TRUE(MessagesNamed(DrainMessages(), platform::WM_MOUSELEAVE).empty());
 
   move(11, 21);
   ASSERT_TRUE(platform::TrackMouseLeave(window_));
@@ -191,11 +191,11 @@ TEST_F(QtWindowTest, MouseLeaveComesOnlyWhenAskedForAndOncePerRequest) {
   leave();
   move(12, 22);
   leave();  // back in, but the one request is used up
-  EXPECT_EQ(MessagesNamed(DrainMessages(), WM_MOUSELEAVE).size(), 1u);
+  EXPECT_EQ(MessagesNamed(DrainMessages(), platform::WM_MOUSELEAVE).size(), 1u);
 
   // Asked while the pointer is already outside: the notice comes at once.
   ASSERT_TRUE(platform::TrackMouseLeave(window_));
-  EXPECT_EQ(MessagesNamed(DrainMessages(), WM_MOUSELEAVE).size(), 1u);
+  EXPECT_EQ(MessagesNamed(DrainMessages(), platform::WM_MOUSELEAVE).size(), 1u);
 
   // Dragging out with a button held counts as leaving, though Qt keeps
   // sending the moves to the view.
@@ -203,8 +203,8 @@ TEST_F(QtWindowTest, MouseLeaveComesOnlyWhenAskedForAndOncePerRequest) {
   ASSERT_TRUE(platform::TrackMouseLeave(window_));
   qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(700, 50), Qt::NoButton, Qt::LeftButton);
   messages = DrainMessages();
-  EXPECT_EQ(MessagesNamed(messages, WM_MOUSELEAVE).size(), 1u);
-  EXPECT_EQ(MessagesNamed(messages, WM_MOUSEMOVE).size(), 1u);  // only the move inside
+  EXPECT_EQ(MessagesNamed(messages, platform::WM_MOUSELEAVE).size(), 1u);
+  EXPECT_EQ(MessagesNamed(messages, platform::WM_MOUSEMOVE).size(), 1u);  // only the move inside
 }
 
 TEST_F(QtWindowTest, MenuBarKeepsCaptionsAndMnemonics) {
@@ -227,48 +227,51 @@ TEST_F(QtWindowTest, TriggeredItemPostsItsCommandAndLeavesTheMarkAlone) {
   ASSERT_NE(menu, nullptr);
   for (bool checked : {false, true}) {
     SCOPED_TRACE(checked ? "checked" : "unchecked");
-    platform::CheckMenuItem(menu, 215, checked ? MF_CHECKED : MF_UNCHECKED);
+    platform::CheckMenuItem(menu, 215, checked ? platform::MF_CHECKED : platform::MF_UNCHECKED);
     QAction* action = qttest::MenuActionOf(window_, 215);
     ASSERT_NE(action, nullptr);
     action->trigger();
-    const std::vector<Message> commands = MessagesNamed(DrainMessages(), WM_COMMAND);
+    const std::vector<Message> commands = MessagesNamed(DrainMessages(), platform::WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].window, window_);
     EXPECT_EQ(commands[0].wParam & 0xFFFF, 215u);
-    EXPECT_EQ(platform::IsMenuItemChecked(menu, 215), checked);
+    EXPECT_EQ(qttest::IsMenuItemChecked(menu, 215), checked);
     EXPECT_EQ(qttest::MenuItemShowsTick(window_, 215), checked);
     EXPECT_FALSE(action->isChecked());
   }
   // Dispatched, the command reaches the class's procedure.
   qttest::MenuActionOf(window_, 201)->trigger();
-  const std::vector<Message> commands = MessagesNamed(DrainMessages(), WM_COMMAND);
+  const std::vector<Message> commands = MessagesNamed(DrainMessages(), platform::WM_COMMAND);
   ASSERT_EQ(commands.size(), 1u);
   platform::DispatchPlatformMessage(commands[0]);
   ASSERT_EQ(qttest::Log().received.size(), 1u);
-  EXPECT_EQ(qttest::Log().received[0].message, WM_COMMAND);
+  EXPECT_EQ(qttest::Log().received[0].message, platform::WM_COMMAND);
   EXPECT_EQ(qttest::Log().received[0].wParam & 0xFFFF, 201u);
 }
 
 TEST_F(QtWindowTest, CheckMarksRoundTripByCommandId) {
   platform::MenuHandle menu = platform::GetWindowMenu(window_);
   ASSERT_NE(menu, nullptr);
-  for (int32_t id : {203, 210, 215, 220, 201, 202}) EXPECT_FALSE(platform::IsMenuItemChecked(menu, id));
+  for (int32_t id : {203, 210, 215, 220, 201, 202}) EXPECT_FALSE(qttest::IsMenuItemChecked(menu, id));
 
-  EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_CHECKED), static_cast<int32_t>(MF_UNCHECKED));
-  EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_CHECKED), static_cast<int32_t>(MF_CHECKED));
-  EXPECT_TRUE(platform::IsMenuItemChecked(menu, 210));
+  EXPECT_EQ(platform::CheckMenuItem(menu, 210, platform::MF_CHECKED),
+            static_cast<int32_t>(platform::MF_UNCHECKED));
+  EXPECT_EQ(platform::CheckMenuItem(menu, 210, platform::MF_CHECKED),
+            static_cast<int32_t>(platform::MF_CHECKED));
+  EXPECT_TRUE(qttest::IsMenuItemChecked(menu, 210));
   EXPECT_TRUE(qttest::MenuItemShowsTick(window_, 210));
-  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 215));
+  EXPECT_FALSE(qttest::IsMenuItemChecked(menu, 215));
   EXPECT_FALSE(qttest::MenuItemShowsTick(window_, 215));
 
-  EXPECT_EQ(platform::CheckMenuItem(menu, 210, MF_UNCHECKED), static_cast<int32_t>(MF_CHECKED));
-  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 210));
+  EXPECT_EQ(platform::CheckMenuItem(menu, 210, platform::MF_UNCHECKED),
+            static_cast<int32_t>(platform::MF_CHECKED));
+  EXPECT_FALSE(qttest::IsMenuItemChecked(menu, 210));
   EXPECT_FALSE(qttest::MenuItemShowsTick(window_, 210));
 
   // No such item, or no such menu.
-  EXPECT_EQ(platform::CheckMenuItem(menu, 204, MF_CHECKED), -1);
-  EXPECT_FALSE(platform::IsMenuItemChecked(menu, 204));
-  EXPECT_EQ(platform::CheckMenuItem(nullptr, 210, MF_CHECKED), -1);
+  EXPECT_EQ(platform::CheckMenuItem(menu, 204, platform::MF_CHECKED), -1);
+  EXPECT_FALSE(qttest::IsMenuItemChecked(menu, 204));
+  EXPECT_EQ(platform::CheckMenuItem(nullptr, 210, platform::MF_CHECKED), -1);
 }
 
 TEST_F(QtWindowTest, ClientAreaIs640By480ForTheAdjustedOuterSize) {
@@ -377,11 +380,11 @@ TEST_F(QtWindowTest, MessageBoxesAnswerOkOrCancelWithJapaneseButtons) {
   const QStringList okOnly{QStringLiteral("OK")};
   const QStringList okCancel{QStringLiteral("OK"), QString::fromUtf8("キャンセル")};
   const Case cases[] = {
-      {MB_OK, Answer::Ok, IDOK, okOnly},
-      {MB_OK, Answer::Escape, IDOK, okOnly},
-      {MB_OKCANCEL, Answer::Ok, IDOK, okCancel},
-      {MB_OKCANCEL, Answer::Cancel, IDCANCEL, okCancel},
-      {MB_OKCANCEL, Answer::Escape, IDCANCEL, okCancel},
+      {platform::MB_OK, Answer::Ok, platform::IDOK, okOnly},
+      {platform::MB_OK, Answer::Escape, platform::IDOK, okOnly},
+      {platform::MB_OKCANCEL, Answer::Ok, platform::IDOK, okCancel},
+      {platform::MB_OKCANCEL, Answer::Cancel, platform::IDCANCEL, okCancel},
+      {platform::MB_OKCANCEL, Answer::Escape, platform::IDCANCEL, okCancel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " answer " << static_cast<int>(c.answer));
@@ -410,21 +413,22 @@ TEST_F(QtWindowTest, MessageBoxesAnswerOkOrCancelWithJapaneseButtons) {
   // Without an owner the box has no parent.
   BoxSeen seen;
   AnswerNextBox(Answer::Ok, &seen);
-  EXPECT_EQ(platform::ShowMessageBox(nullptr, "エラーが発生しました", "エラー", MB_OK), IDOK);
+  EXPECT_EQ(platform::ShowMessageBox(nullptr, "エラーが発生しました", "エラー", platform::MB_OK),
+            platform::IDOK);
   EXPECT_EQ(seen.parent, nullptr);
 }
 
 TEST_F(QtWindowTest, QueuedMessagesComeInOrderAndQuitComesLast) {
   platform::PostQuitMessage(7);
-  ASSERT_TRUE(platform::PostPlatformMessage(window_, WM_COMMAND, 201, 0));
+  ASSERT_TRUE(platform::PostPlatformMessage(window_, platform::WM_COMMAND, 201, 0));
   ASSERT_TRUE(platform::PostPlatformMessage(nullptr, 0x8000, 1, 2));
   const std::vector<Message> messages = DrainMessages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].message, WM_COMMAND);
+  EXPECT_EQ(messages[0].message, platform::WM_COMMAND);
   EXPECT_EQ(messages[0].window, window_);
   EXPECT_EQ(messages[1].message, 0x8000u);
   EXPECT_EQ(messages[1].window, nullptr);
-  EXPECT_EQ(messages[2].message, WM_QUIT);
+  EXPECT_EQ(messages[2].message, platform::WM_QUIT);
   EXPECT_EQ(messages[2].wParam, 7u);
   Message none;
   EXPECT_FALSE(platform::PeekPlatformMessage(&none));
@@ -435,7 +439,7 @@ TEST_F(QtWindowTest, QueuedMessagesComeInOrderAndQuitComesLast) {
 
 TEST_F(QtWindowTest, AFullQueueRefusesMessagesButNotTheQuit) {
   int accepted = 0;
-  while (platform::PostPlatformMessage(window_, WM_COMMAND, static_cast<uintptr_t>(accepted), 0)) {
+  while (platform::PostPlatformMessage(window_, platform::WM_COMMAND, static_cast<uintptr_t>(accepted), 0)) {
     ++accepted;
     ASSERT_LT(accepted, 1000000);
   }
@@ -444,9 +448,9 @@ TEST_F(QtWindowTest, AFullQueueRefusesMessagesButNotTheQuit) {
   std::vector<Message> messages = DrainMessages();
   ASSERT_EQ(messages.size(), static_cast<size_t>(accepted) + 1);
   for (int i = 0; i < accepted; ++i) ASSERT_EQ(messages[i].wParam, static_cast<uintptr_t>(i));
-  EXPECT_EQ(messages.back().message, WM_QUIT);
+  EXPECT_EQ(messages.back().message, platform::WM_QUIT);
   // Room again once drained.
-  EXPECT_TRUE(platform::PostPlatformMessage(window_, WM_COMMAND, 1, 0));
+  EXPECT_TRUE(platform::PostPlatformMessage(window_, platform::WM_COMMAND, 1, 0));
 }
 
 TEST_F(QtWindowTest, PointerMovesAreCoalesced) {
@@ -458,11 +462,11 @@ TEST_F(QtWindowTest, PointerMovesAreCoalesced) {
   qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(61, 7), Qt::NoButton, Qt::LeftButton);
   const std::vector<Message> messages = DrainMessages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].message, WM_MOUSEMOVE);
-  EXPECT_EQ(messages[0].lParam, MakePointParam(49, 5));
-  EXPECT_EQ(messages[1].message, WM_LBUTTONDOWN);
-  EXPECT_EQ(messages[2].message, WM_MOUSEMOVE);
-  EXPECT_EQ(messages[2].lParam, MakePointParam(61, 7));
+  EXPECT_EQ(messages[0].message, platform::WM_MOUSEMOVE);
+  EXPECT_EQ(messages[0].lParam, platform::MakePointParam(49, 5));
+  EXPECT_EQ(messages[1].message, platform::WM_LBUTTONDOWN);
+  EXPECT_EQ(messages[2].message, platform::WM_MOUSEMOVE);
+  EXPECT_EQ(messages[2].lParam, platform::MakePointParam(61, 7));
 }
 
 TEST_F(QtWindowTest, WaitReturnsWhenAQtEventBecomesAMessage) {
@@ -474,7 +478,7 @@ TEST_F(QtWindowTest, WaitReturnsWhenAQtEventBecomesAMessage) {
   EXPECT_TRUE(platform::WaitPlatformMessage(60000));
   Message message;
   ASSERT_TRUE(platform::PeekPlatformMessage(&message));
-  EXPECT_EQ(message.message, WM_KEYDOWN);
+  EXPECT_EQ(message.message, platform::WM_KEYDOWN);
 
   // A message already queued ends the wait at once.
   platform::PostQuitMessage(0);
@@ -489,10 +493,10 @@ TEST_F(QtWindowTest, WaitWithNothingToComeLastsItsTimeout) {
 }
 
 TEST_F(QtWindowTest, DestroyedWindowTakesItsMessagesAndHandleWithIt) {
-  ASSERT_TRUE(platform::PostPlatformMessage(window_, WM_COMMAND, 201, 0));
+  ASSERT_TRUE(platform::PostPlatformMessage(window_, platform::WM_COMMAND, 201, 0));
   WindowHandle other = qttest::CreateTestWindow(false);
   ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(platform::PostPlatformMessage(other, WM_COMMAND, 202, 0));
+  ASSERT_TRUE(platform::PostPlatformMessage(other, platform::WM_COMMAND, 202, 0));
   platform::DestroyPlatformWindow(window_);
   const WindowHandle gone = window_;
   window_ = other;
@@ -502,9 +506,9 @@ TEST_F(QtWindowTest, DestroyedWindowTakesItsMessagesAndHandleWithIt) {
   EXPECT_EQ(messages[0].window, other);
   platform::Rect outer;
   EXPECT_FALSE(platform::GetWindowRect(gone, &outer));
-  EXPECT_FALSE(platform::PostPlatformMessage(gone, WM_COMMAND, 201, 0));
+  EXPECT_FALSE(platform::PostPlatformMessage(gone, platform::WM_COMMAND, 201, 0));
   EXPECT_EQ(platform::GetWindowMenu(gone), nullptr);
-  EXPECT_EQ(platform::DispatchPlatformMessage({gone, WM_CLOSE, 0, 0}), 0);
+  EXPECT_EQ(platform::DispatchPlatformMessage({gone, platform::WM_CLOSE, 0, 0}), 0);
   EXPECT_TRUE(qttest::Log().received.empty());
 }
 
@@ -518,7 +522,7 @@ TEST_F(QtWindowTest, OwnerDrawnItemIsMeasuredAndPaintedByTheProcedure) {
   int measures = 0;
   uint32_t backgroundSeen = 0;
   qttest::Log().handler = [&](const Message& m) {
-    if (m.message == WM_MEASUREITEM) {
+    if (m.message == platform::WM_MEASUREITEM) {
       auto* item = reinterpret_cast<MqMeasureItem*>(m.lParam);
       EXPECT_EQ(item->itemId, 204u);
       item->width = 80;
@@ -526,7 +530,7 @@ TEST_F(QtWindowTest, OwnerDrawnItemIsMeasuredAndPaintedByTheProcedure) {
       ++measures;
       return true;
     }
-    if (m.message == WM_DRAWITEM) {
+    if (m.message == platform::WM_DRAWITEM) {
       auto* item = reinterpret_cast<MqDrawItem*>(m.lParam);
       EXPECT_EQ(item->itemId, 204u);
       EXPECT_EQ(item->width, 80);
@@ -561,7 +565,7 @@ TEST_F(QtWindowTest, OwnerDrawnItemIsMeasuredAndPaintedByTheProcedure) {
   // A click on it is a command of its own.
   qttest::SendWidgetMouse(item, QEvent::MouseButtonPress, QPointF(10, 5), Qt::LeftButton, Qt::LeftButton);
   qttest::SendWidgetMouse(item, QEvent::MouseButtonRelease, QPointF(10, 5), Qt::LeftButton, Qt::NoButton);
-  const std::vector<Message> commands = MessagesNamed(DrainMessages(), WM_COMMAND);
+  const std::vector<Message> commands = MessagesNamed(DrainMessages(), platform::WM_COMMAND);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wParam & 0xFFFF, 204u);
 
@@ -578,13 +582,13 @@ TEST_F(QtWindowTest, OwnerDrawnItemThatNobodyHandlesTakesNoSpaceAndDrawsNothing)
   qttest::MenuBarOf(window_)->grab();
   EXPECT_FALSE(qttest::OwnerDrawnItemPainted(window_));
   // Both requests reached the procedure and went on to default processing.
-  EXPECT_EQ(MessagesNamed(qttest::Log().received, WM_MEASUREITEM).size(), 1u);
+  EXPECT_EQ(MessagesNamed(qttest::Log().received, platform::WM_MEASUREITEM).size(), 1u);
   EXPECT_EQ(View()->size(), QSize(640, 480));
 }
 
 TEST_F(QtWindowTest, AnOversizedMeasureIsBounded) {
   qttest::Log().handler = [](const Message& m) {
-    if (m.message != WM_MEASUREITEM) return false;
+    if (m.message != platform::WM_MEASUREITEM) return false;
     auto* item = reinterpret_cast<MqMeasureItem*>(m.lParam);
     item->width = 0xFFFFFFFFu;
     item->height = 0xFFFFFFFFu;
@@ -615,8 +619,8 @@ WindowHandle CreateWindowWithProgramMenu() {
   platform::Rect outer{0, 0, 640, 480};
   platform::AdjustWindowRect(&outer, qttest::kTestStyle, true);
   WindowHandle window = platform::CreatePlatformWindow("flipwell-test-program-menu", "Flipwell", qttest::kTestStyle,
-                                                       CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
-                                                       outer.bottom - outer.top);
+                                                       platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                                       outer.right - outer.left, outer.bottom - outer.top);
   if (window != nullptr) platform::ShowPlatformWindow(window);
   return window;
 }
@@ -668,7 +672,7 @@ TEST(QtOwnerDrawnItem, LeavesTheDropDownsTheirPlaceAtEveryWidth) {
     WindowHandle window = CreateWindowWithProgramMenu();
     ASSERT_NE(window, nullptr);
     qttest::Log().handler = [measured](const Message& m) {
-      if (m.message != WM_MEASUREITEM) return false;
+      if (m.message != platform::WM_MEASUREITEM) return false;
       auto* item = reinterpret_cast<MqMeasureItem*>(m.lParam);
       item->width = measured;
       item->height = 19;

@@ -125,7 +125,7 @@ class RandomPlayer {
     ++quitBoxes_;
     const bool give_up = Chance(0.1);
     if (give_up) ++gamesGivenUp_;
-    fake::Fake().boxAnswers.push_back(give_up ? IDOK : IDCANCEL);
+    fake::Fake().boxAnswers.push_back(give_up ? platform::IDOK : platform::IDCANCEL);
   }
 
   const std::vector<int32_t>& Results() const { return results_; }
@@ -144,7 +144,7 @@ class RandomPlayer {
   }
 
   void SendEscapeOnce() {
-    if (!escapeSent_) fake::PostKey(VK_ESCAPE);
+    if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
     escapeSent_ = true;
   }
 

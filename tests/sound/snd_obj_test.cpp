@@ -153,9 +153,9 @@ TEST_F(SndObjTest, UnparsableResourceWritesEveryLevel) {
 
 TEST_F(SndObjTest, OnePlayingBufferCannotPlayAgain) {
   ASSERT_NE(Make(304, 1), nullptr);
-  ASSERT_TRUE(PlaySndObj(obj, DSBPLAY_LOOPING));
+  ASSERT_TRUE(PlaySndObj(obj, platform::DSBPLAY_LOOPING));
   At(0).position = 5000;
-  EXPECT_FALSE(PlaySndObj(obj, DSBPLAY_LOOPING));
+  EXPECT_FALSE(PlaySndObj(obj, platform::DSBPLAY_LOOPING));
   EXPECT_EQ(Lines(), LineList{"Could not get free buffer for SndObj!\n"});
   // The music goes on undisturbed.
   EXPECT_TRUE(At(0).playing);
@@ -170,7 +170,7 @@ TEST_F(SndObjTest, OnePlayingBufferCannotPlayAgain) {
 
 TEST_F(SndObjTest, OnlyOneBufferObjectsLoop) {
   ASSERT_NE(Make(300, 32), nullptr);
-  EXPECT_FALSE(PlaySndObj(obj, DSBPLAY_LOOPING));
+  EXPECT_FALSE(PlaySndObj(obj, platform::DSBPLAY_LOOPING));
   EXPECT_TRUE(Audio().plays.empty());
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(obj->current, 0);

@@ -1,0 +1,63 @@
+// The top-level window: a close request and keys become messages.
+#include "platform/qt/main_widget.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <algorithm>
+#include <iterator>
+
+#include "platform/qt/qt_backend.h"
+
+namespace qtbackend {
+
+MainWidget::MainWidget(QtWindow* owner, Qt::WindowFlags flags)
+    : QWidget(nullptr, flags), owner_(owner) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void MainWidget::closeEvent(QCloseEvent* event) {
+  // The program decides: the request becomes WM_CLOSE, and the window stays
+  // until it is destroyed.
+  event->ignore();
+  if (owner_ != nullptr) Post(owner_, platform::WM_CLOSE, 0, 0);
+}
+
+void MainWidget::keyPressEvent(QKeyEvent* event) {
+  const uint32_t virtualKey = VirtualKeyOf(event->key());
+  if (virtualKey == 0 || owner_ == nullptr) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  SetKey(virtualKey, true);
+  // Repeat count 1; bit 30 says the key was already down (auto-repeat).
+  const intptr_t lParam = 1 | (event->isAutoRepeat() ? (intptr_t{1} << 30) : 0);
+  Post(owner_, platform::WM_KEYDOWN, virtualKey, lParam);
+  event->accept();
+}
+
+void MainWidget::keyReleaseEvent(QKeyEvent* event) {
+  const uint32_t virtualKey = VirtualKeyOf(event->key());
+  if (virtualKey == 0 || owner_ == nullptr) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  // Auto-repeat comes as release and press pairs; only the last release is real.
+  if (event->isAutoRepeat()) {
+    event->accept();
+    return;
+  }
+  SetKey(virtualKey, false);
+  Post(owner_, platform::WM_KEYUP, virtualKey, 1 | (intptr_t{1} << 30) | (intptr_t{1} << 31));
+  event->accept();
+}
+
+void MainWidget::changeEvent(QEvent* event) {
+  // Keys released while another window has the focus are never seen here,
+  // so nothing counts as held once the focus has gone.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    std::fill(std::begin(GetQtPlatform().keys), std::end(GetQtPlatform().keys), uint8_t{0});
+  }
+  QWidget::changeEvent(event);
+}
+
+}  // namespace qtbackend

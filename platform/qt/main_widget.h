@@ -1,0 +1,25 @@
+// The top-level widget of a Qt window.
+#pragma once
+#include <QWidget>
+
+namespace qtbackend {
+
+struct QtWindow;
+
+// The top-level window: closing and keys become messages for the program.
+class MainWidget : public QWidget {
+ public:
+  MainWidget(QtWindow* owner, Qt::WindowFlags flags);
+  void Forget() { owner_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QtWindow* owner_;
+};
+
+}  // namespace qtbackend

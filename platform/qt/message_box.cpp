@@ -1,0 +1,52 @@
+// Modal message boxes (OK, OK/Cancel) owned by a window.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+#include <cstdio>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/window.h"
+
+namespace platform {
+
+using qtbackend::FindWindow;
+using qtbackend::QtWindow;
+
+int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  const bool okCancel = (type & 0xF) == MB_OKCANCEL;
+  if (qtbackend::EnsureApplication() == nullptr) {
+    // Nowhere to show it: the text goes to standard error, and a question
+    // counts as declined.
+    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    return okCancel ? IDCANCEL : IDOK;
+  }
+  QtWindow* window = FindWindow(owner);
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption != nullptr ? caption : ""),
+                  QString::fromUtf8(text != nullptr ? text : ""),
+                  okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok,
+                  window != nullptr ? window->widget : nullptr);
+  // The texts are shown as written, never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  // A box sized for its text alone is too narrow for its caption: a window
+  // manager shows the caption beside an icon and up to three buttons, and cut
+  // "バージョン情報" to "バー… 報". A row as wide as the caption in a bold title
+  // font plus six title-bar-high squares for those leaves room for it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                             6 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+  }
+  box.setDefaultButton(QMessageBox::Ok);
+  if (okCancel) box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (!okCancel) return IDOK;
+  return answer == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+}  // namespace platform
