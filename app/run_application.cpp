@@ -1,6 +1,7 @@
 #include "app/run_application.h"
 
 #include "app/app_state.h"
+#include "app/frame_hooks.h"
 #include "app/input_state.h"
 #include "app/marquee_plugin.h"
 #include "app/menu_commands.h"
@@ -16,11 +17,6 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
-
-// Measuring variants only (bench/CMakeLists.txt); the program defines none of these.
-#ifdef FLIPWELL_FRAME_TRACE
-#include "bench/frame_trace.h"
-#endif
 
 namespace {
 
@@ -66,25 +62,21 @@ void Initialise(AppState& app, const WindowConfig& config) {
 // already overrun its slot pumps once without waiting, so the next frame
 // starts at once. Returns whether any message was taken.
 bool PumpUntilSlotEnds(AppState& app, uint32_t slotEnd) {
+  const bool busy = FrameLoopPumpsBusily();
   bool took = false;
   // Signed differences: a wrap of the clock does no harm.
   do {
-#ifdef FLIPWELL_SPIN_PUMP
-    // The old busy wait, for comparison: pump and yield until the slot is over.
-    PumpMessage(app);
-#else
-    took |= PumpMessageUntil(app, slotEnd);
-#endif
+    if (busy) {
+      // The busy pump does not tell whether it took one; as if it had, so
+      // that no frame after it is taken for quiet.
+      PumpMessage(app);
+      took = true;
+    } else {
+      took |= PumpMessageUntil(app, slotEnd);
+    }
   } while (static_cast<int32_t>(platform::GetMilliseconds() - slotEnd) < 0);
   return took;
 }
-
-#if defined(FLIPWELL_SPIN_PUMP) || defined(FLIPWELL_REPAINT_EVERY_FRAME)
-// The comparison variants run every frame, as the loop did before.
-constexpr bool kMaySkipFrames = false;
-#else
-constexpr bool kMaySkipFrames = true;
-#endif
 
 // After a frame that took no message: the frames that would draw what it
 // drew and play nothing are not run. The loop sleeps until a message arrives
@@ -94,7 +86,7 @@ constexpr bool kMaySkipFrames = true;
 // it, and acts in the frame after it, which starts when that slot ends.
 // Returns the frames skipped.
 int32_t SleepThroughQuietFrames(AppState& app) {
-  if (!kMaySkipFrames || !app.skipQuietFrames) return 0;
+  if (!FrameLoopSleepsThroughQuietFrames() || !app.skipQuietFrames) return 0;
   // A frame whose scene could not begin left its sprites for the next one.
   if (GetSpriteQueue().count != 0 || GetTextQueue().count != 0) return 0;
   const int32_t quiet = CountQuietFrames();
@@ -133,35 +125,19 @@ void RunFrames(AppState& app) {
   const uint32_t slot = FrameSlotMilliseconds(app);
   while (true) {
     const uint32_t frameStart = platform::GetMilliseconds();
-#ifdef FLIPWELL_FRAME_TRACE
-    frametrace::FrameStarted();
-#endif
-#ifdef FLIPWELL_REPAINT_EVERY_FRAME
-    // For comparison: a one-texel sprite off the screen, at a place that
-    // alternates, makes every frame differ from the one shown, so none is
-    // skipped.
-    static bool odd = false;
-    odd = !odd;
-    PushSprite(0, odd ? -8.0f : -9.0f, -8.0f, 0, 0xFFFFFFFF, 1.0f, 1.0f, 0.0f, 0, 0, 1, 1);
-#endif
+    OnFrameStarted();
+    QueueFrameExtras();
     if (!TakeKeyboardSnapshot(GetKeyboardState()) || !UpdateMouseEdges(GetMouseState()) ||
         !GameTick() || !RenderFrame()) {
       throw RunError{""};
     }
-#ifdef FLIPWELL_FRAME_TRACE
-    frametrace::FrameRendered(GetMouseState().left.pressEdge);
-#endif
+    OnFrameRendered(GetMouseState().left.pressEdge);
     const bool tookMessage = PumpUntilSlotEnds(app, frameStart + slot);
     if (app.quit) return;
     // A message may change what the next frame shows, so only a frame that
     // took none can be followed by quiet ones.
     if (tookMessage) continue;
-    const int32_t skipped = SleepThroughQuietFrames(app);
-#ifdef FLIPWELL_FRAME_TRACE
-    frametrace::FramesSkipped(skipped);
-#else
-    static_cast<void>(skipped);
-#endif
+    OnQuietFramesSkipped(SleepThroughQuietFrames(app));
     if (app.quit) return;
   }
 }
@@ -208,8 +184,6 @@ bool RunApplication(AppState& app, WindowConfig config) {
     ok = false;
   }
   TearDown();
-#ifdef FLIPWELL_FRAME_TRACE
-  frametrace::Write();
-#endif
+  OnRunEnded();
   return ok;
 }

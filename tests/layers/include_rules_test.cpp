@@ -61,11 +61,6 @@ bool IsSharedShellState(const std::string& header) {
          header == "app/debug_print.h";
 }
 
-// Included from above until the measuring variants move out of the frame loop.
-bool IsPendingException(const std::string& file, const std::string& header) {
-  return file == "app/run_application.cpp" && header == "bench/frame_trace.h";
-}
-
 bool IsQtHeader(const std::string& name) {
   static const std::regex kQt(R"(^(Q[A-Za-z0-9_]*(/.*)?|q[a-z0-9_]+\.h)$)");
   return std::regex_match(name, kQt);
@@ -135,7 +130,6 @@ void CheckLine(const fs::path& root, const std::string& file, int lineNumber, co
     return;
   }
   if (to.height < 0) {
-    if (IsPendingException(file, header)) return;
     scan.violations.push_back(where + "includes " + header + ", which is outside every layer");
     return;
   }
@@ -205,7 +199,7 @@ class PlantedIncludeTest : public ::testing::Test {
                                "app/window_host.h", "game/card_table.h", "gfx/sprite_queue.h",
                                "sound/sound_table.h", "store/record_file.h", "platform/window.h",
                                "platform/fake/fake_platform.h", "platform/qt/qt_backend.h",
-                               "res/embedded.h", "plugins/marquee.h", "bench/frame_trace.h",
+                               "res/embedded.h", "plugins/marquee.h", "bench/bench_game.h",
                                "tests/app/app_test_fixture.h", "platform/program_info.h.in"}) {
       Write(header, "#pragma once\n");
     }
@@ -257,8 +251,8 @@ TEST_F(PlantedIncludeTest, EachStrayIncludeIsReportedAndEachAllowedOneIsNot) {
       {"platform/fake/planted.cpp", " \"plugins/marquee.h\"", false},
       // Folders outside the layers.
       {"app/planted.cpp", " \"tests/app/app_test_fixture.h\"", true},
-      {"app/planted.cpp", " \"bench/frame_trace.h\"", true},
-      {"app/run_application.cpp", " \"bench/frame_trace.h\"", false},
+      {"app/planted.cpp", " \"bench/bench_game.h\"", true},
+      {"app/run_application.cpp", " \"bench/bench_game.h\"", true},
       {"tests/game/planted.cpp", " \"app/window_host.h\"", false},
       {"bench/planted.cpp", " \"platform/qt/qt_backend.h\"", false},
       // Qt and OpenAL.

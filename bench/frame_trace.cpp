@@ -1,17 +1,20 @@
 // The frame trace of the measuring variants of the program: when each frame
 // began, when the first frame was presented and when a click was first seen,
-// on the monotonic clock, written to standard error. Only the variants built
-// by bench/CMakeLists.txt include this; the program itself never does.
-#pragma once
+// on the monotonic clock, written to standard error. It defines the frame
+// loop's hooks that are told of each frame (app/frame_hooks.h) in place of
+// the program's, which do nothing; every variant in bench/CMakeLists.txt
+// links it.
 #include <time.h>
 
 #include <cstdint>
 #include <cstdio>
 
-namespace frametrace {
+#include "app/frame_hooks.h"
+
+namespace {
 
 // Room for half an hour of frames; a fixed array, so tracing allocates nothing.
-inline constexpr int32_t kMaxFrames = 1 << 17;
+constexpr int32_t kMaxFrames = 1 << 17;
 
 struct Trace {
   int64_t frameStarts[kMaxFrames];  // monotonic nanoseconds, one per frame
@@ -20,19 +23,21 @@ struct Trace {
   bool presented = false;
 };
 
-inline Trace& GetTrace() {
+Trace& GetTrace() {
   static Trace trace;
   return trace;
 }
 
 // CLOCK_MONOTONIC, the clock a measuring script reads as time.monotonic().
-inline int64_t NowNanoseconds() {
+int64_t NowNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-inline void FrameStarted() {
+}  // namespace
+
+void OnFrameStarted() {
   Trace& trace = GetTrace();
   if (trace.count < kMaxFrames) {
     trace.skippedAfter[trace.count] = 0;
@@ -41,7 +46,7 @@ inline void FrameStarted() {
 }
 
 // The loop slept through this many frames after the one last started.
-inline void FramesSkipped(int32_t frames) {
+void OnQuietFramesSkipped(int32_t frames) {
   Trace& trace = GetTrace();
   if (trace.count > 0 && trace.count <= kMaxFrames) trace.skippedAfter[trace.count - 1] = frames;
 }
@@ -50,7 +55,7 @@ inline void FramesSkipped(int32_t frames) {
 // script can read it while the program goes on running. A frame that saw a
 // fresh left press is told with its own start and the one before it, and
 // the frames slept through between the two.
-inline void FrameRendered(bool sawPress) {
+void OnFrameRendered(bool sawPress) {
   Trace& trace = GetTrace();
   const int64_t now = NowNanoseconds();
   if (!trace.presented) {
@@ -70,7 +75,7 @@ inline void FrameRendered(bool sawPress) {
 
 // At the end of the run: every interval between frame starts, in
 // microseconds, with the frames slept through within it.
-inline void Write() {
+void OnRunEnded() {
   const Trace& trace = GetTrace();
   std::fprintf(stderr, "trace frames %d\n", trace.count);
   if (trace.count > 0) {
@@ -83,5 +88,3 @@ inline void Write() {
   }
   std::fflush(stderr);
 }
-
-}  // namespace frametrace
