@@ -9,10 +9,10 @@ struct AppState {
   // Whether the loop sleeps through frames that would change nothing seen or
   // heard; false runs every frame, as a test that acts in each frame needs.
   bool skipQuietFrames = true;
-  int32_t clientWidth = 0;       // logical client width, set by the run routine
-  int32_t clientHeight = 0;      // logical client height, set by the run routine
-  bool zoomed = false;           // set by SetWindowZoom
-  double scaleX = 1.0;           // client pixels per logical pixel, set by SetWindowZoom
+  int32_t clientWidth = 0;   // logical client width, set by the run routine
+  int32_t clientHeight = 0;  // logical client height, set by the run routine
+  bool zoomed = false;       // set by SetWindowZoom
+  double scaleX = 1.0;       // client pixels per logical pixel, set by SetWindowZoom
   double scaleY = 1.0;
 };
 

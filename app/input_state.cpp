@@ -36,9 +36,7 @@ KeyboardState& GetKeyboardState() {
   return *keyboard;
 }
 
-bool IsMouseLeaveArmed() {
-  return MouseLeaveArmed();
-}
+bool IsMouseLeaveArmed() { return MouseLeaveArmed(); }
 
 namespace {
 

@@ -11,9 +11,7 @@ Fn Entry(platform::LibraryHandle library, const char* name) {
   return reinterpret_cast<Fn>(platform::FindLibraryEntry(library, name));
 }
 
-void Forget(MarqueePlugin& plugin) {
-  plugin = MarqueePlugin{};
-}
+void Forget(MarqueePlugin& plugin) { plugin = MarqueePlugin{}; }
 
 }  // namespace
 

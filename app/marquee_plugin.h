@@ -22,7 +22,8 @@ MarqueePlugin& GetMarqueePlugin();
 // Loads the library below the current directory; true when it is bound.
 bool LoadMarqueePlugin(MarqueePlugin& plugin);
 bool BindMarqueePlugin(MarqueePlugin& plugin);
-bool OnMeasureItem(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+bool OnMeasureItem(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                   intptr_t lParam);
 bool OnDrawItem(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The last step of the teardown: cleanup, then release.
 void UnloadMarqueePlugin(MarqueePlugin& plugin);

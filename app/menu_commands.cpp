@@ -73,7 +73,8 @@ void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeSt
 }
 
 // Outer rectangle minus client rectangle for the window's style, menu included.
-void FrameSize(platform::WindowHandle window, const AppState& app, int32_t* frameW, int32_t* frameH) {
+void FrameSize(platform::WindowHandle window, const AppState& app, int32_t* frameW,
+               int32_t* frameH) {
   platform::Rect frame{0, 0, app.clientWidth, app.clientHeight};
   platform::AdjustWindowRect(&frame, platform::GetWindowStyle(window), true);
   *frameW = (frame.right - frame.left) - app.clientWidth;

@@ -35,13 +35,16 @@ struct TextureRow {
   int32_t slot;
   int32_t resource;
 };
-constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},   {kDigitTexture, 401},
-                                    {kButtonSheetTexture, 402}, {kRankingTexture, 403},
+constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},
+                                    {kDigitTexture, 401},
+                                    {kButtonSheetTexture, 402},
+                                    {kRankingTexture, 403},
                                     {kTurnLabelTexture, 404}};
 
 // Clamps above 100 and rounds up to the first step at or above the value,
 // marking that step in the menu.
-int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount], int32_t v) {
+int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
+                   int32_t v) {
   if (v > 100) v = 100;
   for (const VolumeStep& step : steps) {
     if (step.volume >= v) {

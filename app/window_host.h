@@ -7,8 +7,8 @@
 
 struct WindowConfig;
 
-using MessageHandlerFn = bool (*)(platform::WindowHandle window, uint32_t message,
-                                  uintptr_t wParam, intptr_t lParam);
+using MessageHandlerFn = bool (*)(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam);
 
 struct MessageHandler {
   uint32_t message = 0;

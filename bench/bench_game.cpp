@@ -75,7 +75,8 @@ bool SetClientSize(int32_t width, int32_t height) {
   if (!game.ready) return false;
   platform::Rect outer{0, 0, width, height};
   platform::AdjustWindowRect(&outer, kMainWindowStyle, true);
-  platform::SetWindowPosition(game.window, 0, 0, outer.right - outer.left, outer.bottom - outer.top);
+  platform::SetWindowPosition(game.window, 0, 0, outer.right - outer.left,
+                              outer.bottom - outer.top);
   const uint32_t start = platform::GetMilliseconds();
   while (platform::GetMilliseconds() - start < 200) DrainMessages();
   const QWidget* view = qttest::ClientWidget(game.window);

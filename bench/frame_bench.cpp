@@ -44,4 +44,5 @@ void BM_GameFrame(benchmark::State& state, int32_t width, int32_t height, bool c
 BENCHMARK_CAPTURE(BM_GameFrame, 640x480_changing, 640, 480, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GameFrame, 640x480_unchanged, 640, 480, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GameFrame, 1380x991_changing, 1380, 991, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GameFrame, 1380x991_unchanged, 1380, 991, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameFrame, 1380x991_unchanged, 1380, 991, false)
+    ->Unit(benchmark::kMicrosecond);

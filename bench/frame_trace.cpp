@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kMaxFrames = 1 << 17;
 
 struct Trace {
-  int64_t frameStarts[kMaxFrames];  // monotonic nanoseconds, one per frame
+  int64_t frameStarts[kMaxFrames];   // monotonic nanoseconds, one per frame
   int32_t skippedAfter[kMaxFrames];  // quiet frames slept through after each frame
   int32_t count = 0;
   bool presented = false;
@@ -64,11 +64,12 @@ void OnFrameRendered(bool sawPress) {
     std::fflush(stderr);
   }
   if (sawPress && trace.count >= 2 && trace.count <= kMaxFrames) {
-    std::fprintf(stderr,
-                 "trace press-frame previous-start-ns %lld start-ns %lld rendered-ns %lld skipped %d\n",
-                 static_cast<long long>(trace.frameStarts[trace.count - 2]),
-                 static_cast<long long>(trace.frameStarts[trace.count - 1]),
-                 static_cast<long long>(now), trace.skippedAfter[trace.count - 2]);
+    std::fprintf(
+        stderr,
+        "trace press-frame previous-start-ns %lld start-ns %lld rendered-ns %lld skipped %d\n",
+        static_cast<long long>(trace.frameStarts[trace.count - 2]),
+        static_cast<long long>(trace.frameStarts[trace.count - 1]), static_cast<long long>(now),
+        trace.skippedAfter[trace.count - 2]);
     std::fflush(stderr);
   }
 }
@@ -79,7 +80,8 @@ void OnRunEnded() {
   const Trace& trace = GetTrace();
   std::fprintf(stderr, "trace frames %d\n", trace.count);
   if (trace.count > 0) {
-    std::fprintf(stderr, "trace first-start-ns %lld\n", static_cast<long long>(trace.frameStarts[0]));
+    std::fprintf(stderr, "trace first-start-ns %lld\n",
+                 static_cast<long long>(trace.frameStarts[0]));
   }
   for (int32_t i = 1; i < trace.count; ++i) {
     std::fprintf(stderr, "trace interval-us %lld skipped %d\n",

@@ -38,7 +38,8 @@ void Say(const char* what, long long value) {
 // read yet (not viewable) shows nothing.
 bool ShowsColour(Display* display, Window window, unsigned long rgb) {
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+      attributes.map_state != IsViewable) {
     return false;
   }
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     }
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: %s [--colour RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--colour RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]\n",
+                 argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);

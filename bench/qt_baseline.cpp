@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   layout->setSpacing(0);
   auto* bar = new QMenuBar(&window);
   bar->addMenu(QString::fromUtf8("表示(&W)"))->addAction(QString::fromUtf8("最大化(&M)"));
-  bar->addMenu(QString::fromUtf8("ヘルプ(&H)"))->addAction(QString::fromUtf8("バージョン情報(&A)..."));
+  bar->addMenu(QString::fromUtf8("ヘルプ(&H)"))
+      ->addAction(QString::fromUtf8("バージョン情報(&A)..."));
   layout->setMenuBar(bar);
   layout->addWidget(new View);
   window.show();

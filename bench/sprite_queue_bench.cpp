@@ -168,8 +168,16 @@ void BM_QueueSizeFlushPaintPresent(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_QueueSizeFlush)->ArgName("commands")->RangeMultiplier(2)->Range(128, 8192)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QueueSizeFlushPaintPresent)->ArgName("commands")->RangeMultiplier(2)->Range(128, 8192)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueSizeFlush)
+    ->ArgName("commands")
+    ->RangeMultiplier(2)
+    ->Range(128, 8192)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueSizeFlushPaintPresent)
+    ->ArgName("commands")
+    ->RangeMultiplier(2)
+    ->Range(128, 8192)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteQueueFlush)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteQueueSortOnly)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExchangeSort)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -27,10 +27,10 @@ void RemoveFolder() {
 
 void EnterFuzzFolder() {
   struct stat info;
-  const char* base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) &&
-                             access("/dev/shm", W_OK) == 0
-                         ? "/dev/shm"
-                         : "/tmp";
+  const char* base =
+      stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0
+          ? "/dev/shm"
+          : "/tmp";
   std::string pattern = std::string(base) + "/flipwell-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
     std::perror("flipwell fuzz folder");

@@ -26,9 +26,7 @@ constexpr const char* kFilePath = "data/flipwell.ini";
 constexpr int32_t kListChars = 1024;  // what LoadSettings hands the list reads
 constexpr int32_t kValueChars = 256;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A name list as the readers give it, checked for its form.
 struct NameList {
@@ -105,9 +103,9 @@ Value ValueOf(IniText text, const std::string& section, const std::string& key,
 // Everything the readers give for one text: sections, keys and values.
 struct Contents {
   NameList sections;
-  std::vector<NameList> keys;                 // per section
-  std::vector<std::vector<Value>> values;     // per section, per key
-  bool cut = false;                           // some list was cut
+  std::vector<NameList> keys;              // per section
+  std::vector<std::vector<Value>> values;  // per section, per key
+  bool cut = false;                        // some list was cut
 };
 
 Contents ReadContents(IniText text) {

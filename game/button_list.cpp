@@ -52,8 +52,10 @@ bool UpdateButtons() {
     const AppState& app = GetAppState();
     // In single precision, as all arithmetic once the graphics device exists:
     // in double, zoomed clicks on an edge can land a pixel short.
-    const int32_t lx = static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
-    const int32_t ly = static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
+    const int32_t lx =
+        static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
+    const int32_t ly =
+        static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
     for (int32_t i = 0; i < list.count; ++i) {
       const Button& button = list.buttons[i];
       if (!button.enabled) continue;

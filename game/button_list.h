@@ -31,9 +31,9 @@ inline constexpr uint32_t kDimmedButtonColour = 0xFF888888;
 struct ButtonList {
   Button buttons[kMaxButtons];  // the first count, in the order added
   int32_t count = 0;
-  bool pressed = false;       // a press animation runs
-  int32_t pressedIndex = 0;   // list index of the button being pressed
-  int32_t pressFrame = 0;     // frames of the press done so far, 0 to 5
+  bool pressed = false;      // a press animation runs
+  int32_t pressedIndex = 0;  // list index of the button being pressed
+  int32_t pressFrame = 0;    // frames of the press done so far, 0 to 5
 };
 
 // Created empty on the first call.

@@ -34,7 +34,8 @@ void DrawCard(const TableCard& card) {
   }
   // The picture stays centred on x while a flip squeezes it; the left edge is
   // worked out in single precision like every other screen position.
-  const float left = static_cast<float>(card.x) - card.widthScale * static_cast<float>(kCardWidth) * 0.5f;
+  const float left =
+      static_cast<float>(card.x) - card.widthScale * static_cast<float>(kCardWidth) * 0.5f;
   const float top = static_cast<float>(card.y - kCardHalfHeight);
   DrawShadowedSprite(0, kCardSheetTexture, left, top, kCardColour, card.widthScale, 1.0f, 0.0f,
                      srcX, srcY, kCardWidth, kCardHeight);
@@ -108,8 +109,10 @@ int32_t PickCard() {
   const AppState& app = GetAppState();
   // In single precision, as all arithmetic once the graphics device exists:
   // in double, zoomed clicks on an edge can land a pixel short.
-  const int32_t lx = static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
-  const int32_t ly = static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
+  const int32_t lx =
+      static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
+  const int32_t ly =
+      static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
   for (int32_t i = 0; i < table.cardCount; ++i) {
     const TableCard& card = table.cards[i];
     if (!card.faceDown) continue;

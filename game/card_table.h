@@ -43,7 +43,7 @@ inline constexpr uint32_t kCardColour = 0xFFFFFFFF;
 struct CardTable {
   TableCard cards[kMaxTableCards];  // the first cardCount are in play, in the order laid
   int32_t cardCount = 0;
-  FlipEntry flips[kMaxFlips];       // the first flipCount run, in the order queued
+  FlipEntry flips[kMaxFlips];  // the first flipCount run, in the order queued
   int32_t flipCount = 0;
 };
 

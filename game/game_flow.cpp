@@ -180,8 +180,8 @@ bool OnButtonAction(ButtonId id) {
     case ButtonId::Quit:
       // Modal: no frame runs while the box is open, so Cancel resumes the
       // game exactly where it stood.
-      if (platform::ShowMessageBox(flow.window, kQuitText, kQuitCaption,
-                                   platform::MB_OKCANCEL) == platform::IDOK) {
+      if (platform::ShowMessageBox(flow.window, kQuitText, kQuitCaption, platform::MB_OKCANCEL) ==
+          platform::IDOK) {
         flow.state = GameState::EnterTitle;
       }
       break;

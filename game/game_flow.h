@@ -7,18 +7,18 @@
 #include "platform/types.h"
 
 enum class GameState : int32_t {
-  EnterTitle = 0,   // set up the title screen; one frame
-  Title = 1,        // wait for the start button
-  EnterGame = 2,    // put up the quit button; one frame
-  StartDeal = 3,    // refill the deck and start the deal; one frame
-  Dealing = 4,      // wait for the deal to end
-  NextTurn = 5,     // wait for flips to end, count a new turn
-  WaitPick = 6,     // wait for a click on a face-down card
-  WaitFlip = 7,     // wait for the picked card's flip to end
-  Judge = 8,        // pause, then compare the two face-up cards
-  Record = 9,       // enter and save the result; one frame
-  ResultDelay = 10, // pause before the result
-  Result = 11,      // wait for the finish button
+  EnterTitle = 0,    // set up the title screen; one frame
+  Title = 1,         // wait for the start button
+  EnterGame = 2,     // put up the quit button; one frame
+  StartDeal = 3,     // refill the deck and start the deal; one frame
+  Dealing = 4,       // wait for the deal to end
+  NextTurn = 5,      // wait for flips to end, count a new turn
+  WaitPick = 6,      // wait for a click on a face-down card
+  WaitFlip = 7,      // wait for the picked card's flip to end
+  Judge = 8,         // pause, then compare the two face-up cards
+  Record = 9,        // enter and save the result; one frame
+  ResultDelay = 10,  // pause before the result
+  Result = 11,       // wait for the finish button
 };
 
 // Frames both cards of a turn stay up, and the pause before the result.

@@ -19,9 +19,7 @@ RankingBoard& GetRankingBoard() {
 namespace {
 
 // The blink only runs while the board is seen.
-bool Blinking(const RankingBoard& board) {
-  return board.visible && board.newest != -1;
-}
+bool Blinking(const RankingBoard& board) { return board.visible && board.newest != -1; }
 
 void StepBlink(RankingBoard& board) {
   ++board.blinkCounter;
@@ -36,8 +34,8 @@ bool DrawRankingBoard() {
   if (Blinking(board)) StepBlink(board);
 
   DrawShadowedSprite(0, kRankingTexture, static_cast<float>(kHeadingX),
-                     static_cast<float>(kHeadingY), kLabelColour, 1.0f, 1.0f, 0.0f, 0, kHeadingCellY,
-                     kRankingCellWidth, kRankingCellHeight);
+                     static_cast<float>(kHeadingY), kLabelColour, 1.0f, 1.0f, 0.0f, 0,
+                     kHeadingCellY, kRankingCellWidth, kRankingCellHeight);
   for (int32_t i = 0; i < kRankingSize; ++i) {
     const int32_t top = kFirstRowTop + kRowStep * i;
     if (i == board.newest && board.blinkCounter < kBlinkPeriod / 2) continue;
@@ -52,8 +50,7 @@ bool DrawRankingBoard() {
     } else {
       for (int32_t dashX = kFirstDashX; dashX <= kEntryUnitsX; dashX += kDigitSize) {
         DrawShadowedSprite(0, kDigitTexture, static_cast<float>(dashX), static_cast<float>(top),
-                           kNumberColour, 1.0f, 1.0f, 0.0f, kDashCellX, 0, kDigitSize,
-                           kDigitSize);
+                           kNumberColour, 1.0f, 1.0f, 0.0f, kDashCellX, 0, kDigitSize, kDigitSize);
       }
     }
   }

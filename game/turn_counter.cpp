@@ -17,8 +17,8 @@ void WriteNumber(uint32_t value, int32_t unitsX, int32_t top) {
   for (int32_t j = 0; value > 0; ++j, value /= 10) {
     const int32_t digit = static_cast<int32_t>(value % 10);
     DrawShadowedSprite(0, kDigitTexture, static_cast<float>(unitsX - kDigitSize * j),
-                       static_cast<float>(top), kNumberColour, 1.0f, 1.0f, 0.0f,
-                       kDigitSize * digit, 0, kDigitSize, kDigitSize);
+                       static_cast<float>(top), kNumberColour, 1.0f, 1.0f, 0.0f, kDigitSize * digit,
+                       0, kDigitSize, kDigitSize);
   }
 }
 

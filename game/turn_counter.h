@@ -21,10 +21,10 @@ inline constexpr uint32_t kNumberColour = 0xFFDDDDDD;
 inline constexpr uint32_t kLabelColour = 0xFFFFC80E;
 
 struct TurnCounter {
-  int32_t count = 0;              // turns of the current game, 0 to 999
-  bool visible = false;           // the panel is drawn
-  int32_t x = kCounterPlayX;      // left edge of the three-digit field, logical pixels
-  int32_t y = kCounterPlayY;      // top edge, logical pixels
+  int32_t count = 0;          // turns of the current game, 0 to 999
+  bool visible = false;       // the panel is drawn
+  int32_t x = kCounterPlayX;  // left edge of the three-digit field, logical pixels
+  int32_t y = kCounterPlayY;  // top edge, logical pixels
 };
 
 // Created on the first call.

@@ -11,8 +11,8 @@ GraphicsDevice& GetGraphicsDevice() {
 bool CreateGraphicsDevice(GraphicsDevice& graphics, platform::WindowHandle window) {
   // The target takes the window's client size now, before any zoom, so it is
   // 640 x 480 and zooming only stretches what is presented.
-  graphics.device = platform::CreateRenderDevice(graphics.direct3d, window, &graphics.backBufferWidth,
-                                                 &graphics.backBufferHeight);
+  graphics.device = platform::CreateRenderDevice(
+      graphics.direct3d, window, &graphics.backBufferWidth, &graphics.backBufferHeight);
   return graphics.device != nullptr;
 }
 

@@ -56,8 +56,8 @@ bool DrawShadowedSprite(int32_t layer, int32_t texture, float x, float y, uint32
                         int32_t srcW, int32_t srcH) {
   const float shadowX = x + 2.0f;
   const float shadowY = y + 2.0f;
-  if (!PushSprite(texture, shadowX, shadowY, layer, 0xFF000000, scaleX, scaleY, rotation, srcX, srcY,
-                  srcW, srcH)) {
+  if (!PushSprite(texture, shadowX, shadowY, layer, 0xFF000000, scaleX, scaleY, rotation, srcX,
+                  srcY, srcW, srcH)) {
     return false;
   }
   return PushSprite(texture, x, y, layer, colour, scaleX, scaleY, rotation, srcX, srcY, srcW, srcH);

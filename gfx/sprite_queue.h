@@ -16,16 +16,16 @@ struct SpriteRect {
 };
 
 struct SpriteCommand {
-  int32_t sequence;     // queue index at push; breaks ties within a layer
-  int32_t texture;      // texture slot
-  SpriteRect source;    // texel rectangle: right = left + width, bottom = top + height
-  float x;              // logical screen position of the source's top-left corner
+  int32_t sequence;   // queue index at push; breaks ties within a layer
+  int32_t texture;    // texture slot
+  SpriteRect source;  // texel rectangle: right = left + width, bottom = top + height
+  float x;            // logical screen position of the source's top-left corner
   float y;
-  int32_t layer;        // higher layers are drawn first (further back)
-  uint32_t colour;      // ARGB modulation colour
+  int32_t layer;    // higher layers are drawn first (further back)
+  uint32_t colour;  // ARGB modulation colour
   float scaleX;
   float scaleY;
-  float rotation;       // degrees, clockwise on the y-down screen
+  float rotation;  // degrees, clockwise on the y-down screen
 };
 
 inline constexpr int32_t kMaxSpriteCommands = platform::kMaxSpritesPerFrame;

@@ -15,7 +15,8 @@ bool LoadTexture(TextureTable& table, int32_t slot, int32_t resourceId) {
   const uint8_t* bytes = nullptr;
   size_t size = 0;
   // Resource numbers are 16-bit.
-  if (!platform::FindResourceBytes(platform::ResourceKind::Bitmap, resourceId & 0xFFFF, &bytes, &size)) {
+  if (!platform::FindResourceBytes(platform::ResourceKind::Bitmap, resourceId & 0xFFFF, &bytes,
+                                   &size)) {
     return false;
   }
   platform::TextureHandle texture =

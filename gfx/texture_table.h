@@ -7,10 +7,10 @@
 
 struct TextureSlot {
   bool inUse = false;
-  uint32_t colourKey = 0;      // the key given at load
-  int32_t resourceId = 0;      // the bitmap it was loaded from
+  uint32_t colourKey = 0;                     // the key given at load
+  int32_t resourceId = 0;                     // the bitmap it was loaded from
   platform::TextureHandle texture = nullptr;  // owned while inUse
-  int32_t width = 0;           // size of the texture as loaded, in texels
+  int32_t width = 0;                          // size of the texture as loaded, in texels
   int32_t height = 0;
 };
 

@@ -29,8 +29,8 @@ struct MenuDesc {
 struct WindowClassDesc {
   const char* className;
   WindowProcedureFn procedure;
-  int32_t iconId;          // icon resource, or 0 for none
-  const MenuDesc* menu;    // built into every window of the class; may be null
+  int32_t iconId;        // icon resource, or 0 for none
+  const MenuDesc* menu;  // built into every window of the class; may be null
 };
 
 bool RegisterWindowClass(const WindowClassDesc& windowClass);

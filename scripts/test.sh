@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite: once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the normal build, whose summary ends
-# the output.
+# Sets up, builds and runs the whole test suite: the style check, the suite
+# under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, a
+# short run of each fuzzer, then the normal build, whose summary ends the
+# output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 
 FLIPWELL_BUILD_DIR=build-sanitize "$root/scripts/setup.sh" -DFLIPWELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== Style"
+"$root/scripts/check-style.sh"
 echo "== Test suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 # Leaks are errors too, but for what the libraries in the suppressions keep.
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \

@@ -42,14 +42,14 @@ platform::SoundBufferHandle CreateWaveBuffer(platform::SoundDeviceHandle device,
   return nullptr;
 }
 
-SndObj* CreateSndObj(platform::SoundDeviceHandle device, int32_t resourceId,
-                     int32_t bufferCount) {
+SndObj* CreateSndObj(platform::SoundDeviceHandle device, int32_t resourceId, int32_t bufferCount) {
   WaveChunks wave;
   if (GetWaveResource(resourceId, &wave)) {
     int32_t count = bufferCount < 1 ? 1 : bufferCount;
     // calloc gives the zero-filled block: every buffer handle starts absent,
     // so DestroySndObj can clean up a half-built object.
-    size_t blockBytes = sizeof(SndObj) + static_cast<size_t>(count) * sizeof(platform::SoundBufferHandle);
+    size_t blockBytes =
+        sizeof(SndObj) + static_cast<size_t>(count) * sizeof(platform::SoundBufferHandle);
     SndObj* obj = static_cast<SndObj*>(std::calloc(1, blockBytes));
     if (obj != nullptr) {
       obj->sampleData = wave.sampleData;
@@ -136,7 +136,7 @@ bool SetSndObjVolume(SndObj* obj, int32_t attenuation) {
   if (obj == nullptr) return false;
   int32_t level = attenuation > platform::DSBVOLUME_MAX   ? platform::DSBVOLUME_MAX
                   : attenuation < platform::DSBVOLUME_MIN ? platform::DSBVOLUME_MIN
-                                                : attenuation;
+                                                          : attenuation;
   for (int32_t i = 0; i < obj->bufferCount; ++i) {
     platform::SetSoundBufferVolume(obj->buffers[i], level);
   }

@@ -7,10 +7,10 @@
 
 // One zero-filled block: the fields, then bufferCount buffer handles.
 struct SndObj {
-  const uint8_t* sampleData;  // inside the resource image; used to refill a lost buffer
-  uint32_t sampleBytes;       // size of the "data" chunk
-  int32_t bufferCount;        // at least 1
-  int32_t current;            // index of the buffer used last
+  const uint8_t* sampleData;              // inside the resource image; used to refill a lost buffer
+  uint32_t sampleBytes;                   // size of the "data" chunk
+  int32_t bufferCount;                    // at least 1
+  int32_t current;                        // index of the buffer used last
   platform::SoundBufferHandle buffers[];  // bufferCount entries
 };
 
@@ -25,8 +25,7 @@ platform::SoundBufferHandle CreateWaveBuffer(platform::SoundDeviceHandle device,
                                              int32_t resourceId);
 // A new object of bufferCount buffers (at least 1), or null; nothing is left
 // behind on failure.
-SndObj* CreateSndObj(platform::SoundDeviceHandle device, int32_t resourceId,
-                     int32_t bufferCount);
+SndObj* CreateSndObj(platform::SoundDeviceHandle device, int32_t resourceId, int32_t bufferCount);
 void DestroySndObj(SndObj* obj);
 // The buffer the next play sounds on, restored and refilled if it was lost;
 // null when the object has none to give.

@@ -49,9 +49,11 @@ bool LoadSoundSlot(SoundTable& table, int32_t slot, uint16_t resourceId, bool is
   SoundSlot& entry = table.slots[slot];
   if (entry.inUse) return false;
   entry.isMusic = isMusic;
-  entry.sound = CreateSndObj(table.device, resourceId, isMusic ? kMusicBufferCount : kEffectBufferCount);
+  entry.sound =
+      CreateSndObj(table.device, resourceId, isMusic ? kMusicBufferCount : kEffectBufferCount);
   if (entry.sound == nullptr) return false;
-  SetSndObjVolume(entry.sound, VolumeToAttenuation(isMusic ? table.musicVolume : table.effectVolume));
+  SetSndObjVolume(entry.sound,
+                  VolumeToAttenuation(isMusic ? table.musicVolume : table.effectVolume));
   entry.inUse = true;
   return true;
 }

@@ -14,7 +14,7 @@ using WindowHandle = WindowObject*;
 
 struct SoundSlot {
   bool inUse = false;
-  bool isMusic = false;    // music: 1 buffer, loops, follows musicVolume
+  bool isMusic = false;     // music: 1 buffer, loops, follows musicVolume
   SndObj* sound = nullptr;  // owned while inUse
 };
 

@@ -9,8 +9,8 @@
 // What ParseWave finds inside an image. The pointers lie inside the image
 // and stay valid as long as it does.
 struct WaveChunks {
-  const uint8_t* format = nullptr;  // body of the "fmt " chunk
-  uint32_t formatBytes = 0;         // its size, at least kWaveFormatMinBytes
+  const uint8_t* format = nullptr;      // body of the "fmt " chunk
+  uint32_t formatBytes = 0;             // its size, at least kWaveFormatMinBytes
   const uint8_t* sampleData = nullptr;  // body of the "data" chunk
   uint32_t sampleBytes = 0;             // its size
 };

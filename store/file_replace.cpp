@@ -23,37 +23,34 @@ constexpr int kMaxLinks = 40;
 constexpr const char* kTempInfix = ".tmp-";
 
 // The folder part of path: "." for a bare name, "/" for the root.
-bool FolderOf(const char* path, char (&folder)[kFilePathChars])
-{
-    const char* slash = strrchr(path, '/');
-    if (slash == nullptr) {
-        folder[0] = '.';
-        folder[1] = '\0';
-        return true;
-    }
-    size_t length = static_cast<size_t>(slash - path);
-    if (length == 0) {
-        length = 1;
-    }
-    if (length >= sizeof folder) {
-        return false;
-    }
-    memcpy(folder, path, length);
-    folder[length] = '\0';
+bool FolderOf(const char* path, char (&folder)[kFilePathChars]) {
+  const char* slash = strrchr(path, '/');
+  if (slash == nullptr) {
+    folder[0] = '.';
+    folder[1] = '\0';
     return true;
+  }
+  size_t length = static_cast<size_t>(slash - path);
+  if (length == 0) {
+    length = 1;
+  }
+  if (length >= sizeof folder) {
+    return false;
+  }
+  memcpy(folder, path, length);
+  folder[length] = '\0';
+  return true;
 }
 
-bool FormatTempPath(char (&tempPath)[kTempPathChars], const char* path, int attempt)
-{
-    const int length = snprintf(tempPath, sizeof tempPath, "%s%s%ld-%d", path, kTempInfix,
-                                platform::CurrentProcessId(), attempt);
-    return length >= 0 && static_cast<size_t>(length) < sizeof tempPath;
+bool FormatTempPath(char (&tempPath)[kTempPathChars], const char* path, int attempt) {
+  const int length = snprintf(tempPath, sizeof tempPath, "%s%s%ld-%d", path, kTempInfix,
+                              platform::CurrentProcessId(), attempt);
+  return length >= 0 && static_cast<size_t>(length) < sizeof tempPath;
 }
 
-void CloseQuietly(FileHandle& file)
-{
-    (void)platform::CloseFile(file);
-    file = FileHandle::None;
+void CloseQuietly(FileHandle& file) {
+  (void)platform::CloseFile(file);
+  file = FileHandle::None;
 }
 
 // A new file beside path for the new bytes, locked so that the clean-up of
@@ -61,305 +58,296 @@ void CloseQuietly(FileHandle& file)
 // name) where the file system can; otherwise named, with the name in
 // tempPath.
 bool CreateBeside(const char* path, bool allowHidden, FileHandle& file, bool& hidden,
-                  char (&tempPath)[kTempPathChars])
-{
-    char folder[kFilePathChars];
-    if (!FolderOf(path, folder)) {
+                  char (&tempPath)[kTempPathChars]) {
+  char folder[kFilePathChars];
+  if (!FolderOf(path, folder)) {
+    return false;
+  }
+  hidden = false;
+  tempPath[0] = '\0';
+  FileResult created =
+      allowHidden ? platform::CreateHiddenFile(folder, file) : FileResult::Unsupported;
+  if (created == FileResult::Done) {
+    hidden = true;
+  } else if (created == FileResult::Unsupported) {
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+      if (!FormatTempPath(tempPath, path, attempt)) {
         return false;
+      }
+      created = platform::CreateNewFile(tempPath, file);
+      if (created != FileResult::Exists) {
+        break;
+      }
     }
-    hidden = false;
-    tempPath[0] = '\0';
-    FileResult created = allowHidden ? platform::CreateHiddenFile(folder, file) : FileResult::Unsupported;
-    if (created == FileResult::Done) {
-        hidden = true;
-    } else if (created == FileResult::Unsupported) {
-        for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-            if (!FormatTempPath(tempPath, path, attempt)) {
-                return false;
-            }
-            created = platform::CreateNewFile(tempPath, file);
-            if (created != FileResult::Exists) {
-                break;
-            }
-        }
+  }
+  if (created != FileResult::Done) {
+    return false;
+  }
+  if (platform::LockFile(file, 0) != FileResult::Done) {
+    CloseQuietly(file);
+    if (!hidden) {
+      (void)platform::RemoveFile(tempPath);
     }
-    if (created != FileResult::Done) {
-        return false;
-    }
-    if (platform::LockFile(file, 0) != FileResult::Done) {
-        CloseQuietly(file);
-        if (!hidden) {
-            (void)platform::RemoveFile(tempPath);
-        }
-        return false;
-    }
-    return true;
+    return false;
+  }
+  return true;
 }
 
 // Gives a hidden file a temporary name beside path, for the rename over it.
-bool NameHiddenFile(FileHandle file, const char* path, char (&tempPath)[kTempPathChars])
-{
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        if (!FormatTempPath(tempPath, path, attempt)) {
-            return false;
-        }
-        const FileResult linked = platform::LinkHiddenFile(file, tempPath);
-        if (linked != FileResult::Exists) {
-            return linked == FileResult::Done;
-        }
+bool NameHiddenFile(FileHandle file, const char* path, char (&tempPath)[kTempPathChars]) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    if (!FormatTempPath(tempPath, path, attempt)) {
+      return false;
     }
-    return false;
+    const FileResult linked = platform::LinkHiddenFile(file, tempPath);
+    if (linked != FileResult::Exists) {
+      return linked == FileResult::Done;
+    }
+  }
+  return false;
 }
 
 enum class Placed {
-    Done,
-    Raced,      // someone created the file meanwhile
-    LinkFailed, // a hidden file could not be given a name
-    Failed,
+  Done,
+  Raced,       // someone created the file meanwhile
+  LinkFailed,  // a hidden file could not be given a name
+  Failed,
 };
 
 // Writes the bytes into a new file beside path and puts it in path's place:
 // over the old file when replacing, else only where there is still none.
 Placed PlaceNewFile(const char* path, bool replacing, bool allowHidden, const unsigned char* bytes,
-                    size_t size)
-{
-    FileHandle file = FileHandle::None;
-    bool hidden = false;
-    char tempPath[kTempPathChars];
-    if (!CreateBeside(path, allowHidden, file, hidden, tempPath)) {
-        return Placed::Failed;
-    }
-    // A replaced file keeps its permissions.
-    if (replacing) {
-        platform::CopyFileMode(path, file);
-    }
+                    size_t size) {
+  FileHandle file = FileHandle::None;
+  bool hidden = false;
+  char tempPath[kTempPathChars];
+  if (!CreateBeside(path, allowHidden, file, hidden, tempPath)) {
+    return Placed::Failed;
+  }
+  // A replaced file keeps its permissions.
+  if (replacing) {
+    platform::CopyFileMode(path, file);
+  }
 
-    Placed placed = Placed::Done;
-    if (!platform::WriteFile(file, bytes, size) || !platform::FlushFile(file)) {
-        placed = Placed::Failed;
-    } else if (hidden && !replacing) {
-        const FileResult linked = platform::LinkHiddenFile(file, path);
-        placed = linked == FileResult::Done     ? Placed::Done
-                 : linked == FileResult::Exists ? Placed::Raced
-                                                : Placed::LinkFailed;
-    } else if (hidden && !NameHiddenFile(file, path, tempPath)) {
-        tempPath[0] = '\0';
-        placed = Placed::LinkFailed;
-    } else if (replacing) {
-        if (!platform::RenameFile(tempPath, path)) {
-            placed = Placed::Failed;
-        } else {
-            tempPath[0] = '\0';
-        }
+  Placed placed = Placed::Done;
+  if (!platform::WriteFile(file, bytes, size) || !platform::FlushFile(file)) {
+    placed = Placed::Failed;
+  } else if (hidden && !replacing) {
+    const FileResult linked = platform::LinkHiddenFile(file, path);
+    placed = linked == FileResult::Done     ? Placed::Done
+             : linked == FileResult::Exists ? Placed::Raced
+                                            : Placed::LinkFailed;
+  } else if (hidden && !NameHiddenFile(file, path, tempPath)) {
+    tempPath[0] = '\0';
+    placed = Placed::LinkFailed;
+  } else if (replacing) {
+    if (!platform::RenameFile(tempPath, path)) {
+      placed = Placed::Failed;
     } else {
-        const FileResult linked = platform::LinkFile(tempPath, path);
-        placed = linked == FileResult::Done     ? Placed::Done
-                 : linked == FileResult::Exists ? Placed::Raced
-                                                : Placed::Failed;
+      tempPath[0] = '\0';
     }
-    // The temporary's lock goes last, once its name is gone.
-    if (tempPath[0] != '\0' && !platform::RemoveFile(tempPath) && placed == Placed::Done) {
-        placed = Placed::Failed;
-    }
-    if (!platform::CloseFile(file) && placed == Placed::Done) {
-        placed = Placed::Failed;
-    }
-    return placed;
+  } else {
+    const FileResult linked = platform::LinkFile(tempPath, path);
+    placed = linked == FileResult::Done     ? Placed::Done
+             : linked == FileResult::Exists ? Placed::Raced
+                                            : Placed::Failed;
+  }
+  // The temporary's lock goes last, once its name is gone.
+  if (tempPath[0] != '\0' && !platform::RemoveFile(tempPath) && placed == Placed::Done) {
+    placed = Placed::Failed;
+  }
+  if (!platform::CloseFile(file) && placed == Placed::Done) {
+    placed = Placed::Failed;
+  }
+  return placed;
 }
 
-Rewrite TakeBytesAsGiven(FileHandle /*old*/, void* context, const unsigned char*& bytes, size_t& size)
-{
-    const auto* given = static_cast<const std::pair<const unsigned char*, size_t>*>(context);
-    bytes = given->first;
-    size = given->second;
-    return Rewrite::Write;
+Rewrite TakeBytesAsGiven(FileHandle /*old*/, void* context, const unsigned char*& bytes,
+                         size_t& size) {
+  const auto* given = static_cast<const std::pair<const unsigned char*, size_t>*>(context);
+  bytes = given->first;
+  size = given->second;
+  return Rewrite::Write;
 }
 
 struct TempSweep {
-    const char* folder;
-    const char* baseName;
+  const char* folder;
+  const char* baseName;
 };
 
 // Whether the process that wrote a temporary, by the "<id>-<attempt>" after
 // its infix, has ended. Ours is gone too: the number is an earlier process's
 // that had it, since this one sweeps before it writes.
-bool WriterIsGone(const char* suffix)
-{
-    char* end = nullptr;
-    const long id = strtol(suffix, &end, 10);
-    if (end == suffix || *end != '-') {
-        return true;
-    }
-    return id == platform::CurrentProcessId() || !platform::ProcessMayBeRunning(id);
+bool WriterIsGone(const char* suffix) {
+  char* end = nullptr;
+  const long id = strtol(suffix, &end, 10);
+  if (end == suffix || *end != '-') {
+    return true;
+  }
+  return id == platform::CurrentProcessId() || !platform::ProcessMayBeRunning(id);
 }
 
-void RemoveIfStale(const char* name, void* context)
-{
-    const TempSweep& sweep = *static_cast<const TempSweep*>(context);
-    const size_t baseLength = strlen(sweep.baseName);
-    const size_t infixLength = strlen(kTempInfix);
-    if (strncmp(name, sweep.baseName, baseLength) != 0 ||
-        strncmp(name + baseLength, kTempInfix, infixLength) != 0) {
-        return;
+void RemoveIfStale(const char* name, void* context) {
+  const TempSweep& sweep = *static_cast<const TempSweep*>(context);
+  const size_t baseLength = strlen(sweep.baseName);
+  const size_t infixLength = strlen(kTempInfix);
+  if (strncmp(name, sweep.baseName, baseLength) != 0 ||
+      strncmp(name + baseLength, kTempInfix, infixLength) != 0) {
+    return;
+  }
+  char path[kTempPathChars];
+  const int length = snprintf(path, sizeof path, "%s/%s", sweep.folder, name);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path ||
+      platform::QueryPath(path, false) != platform::PathKind::File) {
+    return;
+  }
+  // A named temporary is locked only just after it is made, so a free lock
+  // alone does not tell that its writer is gone: one whose writer (the
+  // number in its name) still runs stays.
+  if (!WriterIsGone(name + baseLength + infixLength)) {
+    return;
+  }
+  FileHandle file = FileHandle::None;
+  if (platform::OpenFileForReading(path, file) != FileResult::Done) {
+    return;
+  }
+  // Our lock means its writer is gone; the name must still be the file we
+  // locked, since a writer that just finished renamed it away.
+  if (platform::LockFile(file, 0) == FileResult::Done && platform::IsSameFile(file, path)) {
+    (void)platform::RemoveFile(path);
+  }
+  CloseQuietly(file);
+}
+
+}  // namespace
+
+bool FollowLinks(const char* path, char (&target)[kFilePathChars]) {
+  if (path == nullptr || strlen(path) >= sizeof target) {
+    return false;
+  }
+  snprintf(target, sizeof target, "%s", path);
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    const platform::PathKind kind = platform::QueryPath(target, false);
+    if (kind == platform::PathKind::Failed) {
+      return false;
     }
-    char path[kTempPathChars];
-    const int length = snprintf(path, sizeof path, "%s/%s", sweep.folder, name);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof path ||
-        platform::QueryPath(path, false) != platform::PathKind::File) {
-        return;
+    if (kind != platform::PathKind::Link) {
+      return true;
     }
-    // A named temporary is locked only just after it is made, so a free lock
-    // alone does not tell that its writer is gone: one whose writer (the
-    // number in its name) still runs stays.
-    if (!WriterIsGone(name + baseLength + infixLength)) {
-        return;
+    char text[kFilePathChars];
+    if (!platform::ReadLink(target, text, sizeof text)) {
+      return false;
     }
-    FileHandle file = FileHandle::None;
-    if (platform::OpenFileForReading(path, file) != FileResult::Done) {
-        return;
+    if (text[0] == '/') {
+      snprintf(target, sizeof target, "%s", text);
+      continue;
     }
-    // Our lock means its writer is gone; the name must still be the file we
-    // locked, since a writer that just finished renamed it away.
-    if (platform::LockFile(file, 0) == FileResult::Done && platform::IsSameFile(file, path)) {
-        (void)platform::RemoveFile(path);
+    char folder[kFilePathChars];
+    if (!FolderOf(target, folder)) {
+      return false;
+    }
+    const int length = snprintf(target, sizeof target, "%s/%s", folder, text);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof target) {
+      return false;
+    }
+  }
+  return false;
+}
+
+LockedOpen OpenLockedFile(const char* path, FileHandle& file) {
+  file = FileHandle::None;
+  char target[kFilePathChars];
+  if (!FollowLinks(path, target)) {
+    return LockedOpen::Failed;
+  }
+  for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
+    const FileResult opened = platform::OpenFileForReading(target, file);
+    if (opened == FileResult::Missing) {
+      return LockedOpen::Missing;
+    }
+    if (opened != FileResult::Done) {
+      return LockedOpen::Failed;
+    }
+    const FileResult locked = platform::LockFile(file, kFileLockWaitMilliseconds);
+    if (locked == FileResult::Done && platform::IsSameFile(file, target)) {
+      return LockedOpen::Opened;
     }
     CloseQuietly(file);
+    if (locked == FileResult::Busy) {
+      return LockedOpen::Locked;
+    }
+    if (locked != FileResult::Done) {
+      return LockedOpen::Failed;
+    }
+    // Replaced while we waited: the new file is the one to lock.
+  }
+  return LockedOpen::Failed;
 }
 
-} // namespace
-
-bool FollowLinks(const char* path, char (&target)[kFilePathChars])
-{
-    if (path == nullptr || strlen(path) >= sizeof target) {
-        return false;
-    }
-    snprintf(target, sizeof target, "%s", path);
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        const platform::PathKind kind = platform::QueryPath(target, false);
-        if (kind == platform::PathKind::Failed) {
-            return false;
-        }
-        if (kind != platform::PathKind::Link) {
-            return true;
-        }
-        char text[kFilePathChars];
-        if (!platform::ReadLink(target, text, sizeof text)) {
-            return false;
-        }
-        if (text[0] == '/') {
-            snprintf(target, sizeof target, "%s", text);
-            continue;
-        }
-        char folder[kFilePathChars];
-        if (!FolderOf(target, folder)) {
-            return false;
-        }
-        const int length = snprintf(target, sizeof target, "%s/%s", folder, text);
-        if (length < 0 || static_cast<size_t>(length) >= sizeof target) {
-            return false;
-        }
-    }
+bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
+  char target[kFilePathChars];
+  char folder[kFilePathChars];
+  if (build == nullptr || !FollowLinks(path, target) || !FolderOf(target, folder)) {
     return false;
+  }
+  bool allowHidden = true;
+  for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
+    FileHandle old = FileHandle::None;
+    const LockedOpen opened = OpenLockedFile(target, old);
+    if (opened != LockedOpen::Opened && opened != LockedOpen::Missing) {
+      return false;
+    }
+    // Writing in place would fail on a file we may not write, so a
+    // replacement does too.
+    if (opened == LockedOpen::Opened && !platform::CanWriteFile(target)) {
+      CloseQuietly(old);
+      return false;
+    }
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    const Rewrite step = build(old, context, bytes, size);
+    Placed placed = Placed::Failed;
+    if (step == Rewrite::Write) {
+      placed = PlaceNewFile(target, opened == LockedOpen::Opened, allowHidden, bytes, size);
+    }
+    // The old file's lock is held until the new file has its name.
+    const bool closed = platform::CloseFile(old);
+    if (step == Rewrite::Keep) {
+      return closed;
+    }
+    if (step == Rewrite::Fail) {
+      return false;
+    }
+    if (placed == Placed::Done) {
+      return closed && platform::FlushFolder(folder);
+    }
+    if (placed == Placed::LinkFailed && allowHidden) {
+      // No way to name a hidden file here: write a named one instead.
+      allowHidden = false;
+      continue;
+    }
+    if (placed != Placed::Raced) {
+      return false;
+    }
+  }
+  return false;
 }
 
-LockedOpen OpenLockedFile(const char* path, FileHandle& file)
-{
-    file = FileHandle::None;
-    char target[kFilePathChars];
-    if (!FollowLinks(path, target)) {
-        return LockedOpen::Failed;
-    }
-    for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
-        const FileResult opened = platform::OpenFileForReading(target, file);
-        if (opened == FileResult::Missing) {
-            return LockedOpen::Missing;
-        }
-        if (opened != FileResult::Done) {
-            return LockedOpen::Failed;
-        }
-        const FileResult locked = platform::LockFile(file, kFileLockWaitMilliseconds);
-        if (locked == FileResult::Done && platform::IsSameFile(file, target)) {
-            return LockedOpen::Opened;
-        }
-        CloseQuietly(file);
-        if (locked == FileResult::Busy) {
-            return LockedOpen::Locked;
-        }
-        if (locked != FileResult::Done) {
-            return LockedOpen::Failed;
-        }
-        // Replaced while we waited: the new file is the one to lock.
-    }
-    return LockedOpen::Failed;
-}
-
-bool RewriteFile(const char* path, RewriteBuilder build, void* context)
-{
-    char target[kFilePathChars];
-    char folder[kFilePathChars];
-    if (build == nullptr || !FollowLinks(path, target) || !FolderOf(target, folder)) {
-        return false;
-    }
-    bool allowHidden = true;
-    for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
-        FileHandle old = FileHandle::None;
-        const LockedOpen opened = OpenLockedFile(target, old);
-        if (opened != LockedOpen::Opened && opened != LockedOpen::Missing) {
-            return false;
-        }
-        // Writing in place would fail on a file we may not write, so a
-        // replacement does too.
-        if (opened == LockedOpen::Opened && !platform::CanWriteFile(target)) {
-            CloseQuietly(old);
-            return false;
-        }
-        const unsigned char* bytes = nullptr;
-        size_t size = 0;
-        const Rewrite step = build(old, context, bytes, size);
-        Placed placed = Placed::Failed;
-        if (step == Rewrite::Write) {
-            placed = PlaceNewFile(target, opened == LockedOpen::Opened, allowHidden, bytes, size);
-        }
-        // The old file's lock is held until the new file has its name.
-        const bool closed = platform::CloseFile(old);
-        if (step == Rewrite::Keep) {
-            return closed;
-        }
-        if (step == Rewrite::Fail) {
-            return false;
-        }
-        if (placed == Placed::Done) {
-            return closed && platform::FlushFolder(folder);
-        }
-        if (placed == Placed::LinkFailed && allowHidden) {
-            // No way to name a hidden file here: write a named one instead.
-            allowHidden = false;
-            continue;
-        }
-        if (placed != Placed::Raced) {
-            return false;
-        }
-    }
+bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
+  if (path == nullptr || path[0] == '\0') {
     return false;
+  }
+  std::pair<const unsigned char*, size_t> given{bytes, size};
+  return RewriteFile(path, TakeBytesAsGiven, &given);
 }
 
-bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size)
-{
-    if (path == nullptr || path[0] == '\0') {
-        return false;
-    }
-    std::pair<const unsigned char*, size_t> given{bytes, size};
-    return RewriteFile(path, TakeBytesAsGiven, &given);
-}
-
-void RemoveStaleTemporaries(const char* path)
-{
-    char target[kFilePathChars];
-    char folder[kFilePathChars];
-    if (!FollowLinks(path, target) || !FolderOf(target, folder)) {
-        return;
-    }
-    const char* slash = strrchr(target, '/');
-    TempSweep sweep{folder, slash != nullptr ? slash + 1 : target};
-    (void)platform::ListFolder(folder, RemoveIfStale, &sweep);
+void RemoveStaleTemporaries(const char* path) {
+  char target[kFilePathChars];
+  char folder[kFilePathChars];
+  if (!FollowLinks(path, target) || !FolderOf(target, folder)) {
+    return;
+  }
+  const char* slash = strrchr(target, '/');
+  TempSweep sweep{folder, slash != nullptr ? slash + 1 : target};
+  (void)platform::ListFolder(folder, RemoveIfStale, &sweep);
 }

@@ -21,10 +21,10 @@ inline constexpr size_t kFilePathChars = 1024;
 bool FollowLinks(const char* path, char (&target)[kFilePathChars]);
 
 enum class LockedOpen {
-    Opened,
-    Missing, // no file of that name (or a link to nothing)
-    Locked,  // another open kept its lock for longer than the wait
-    Failed,  // not a regular file, or it cannot be read
+  Opened,
+  Missing,  // no file of that name (or a link to nothing)
+  Locked,   // another open kept its lock for longer than the wait
+  Failed,   // not a regular file, or it cannot be read
 };
 
 // Opens the file that path names and takes its exclusive lock, waiting for
@@ -34,9 +34,9 @@ enum class LockedOpen {
 LockedOpen OpenLockedFile(const char* path, platform::FileHandle& file);
 
 enum class Rewrite {
-    Write, // replace the file with the bytes given
-    Keep,  // the file holds what it should; leave it as it is
-    Fail,  // stop; the rewrite fails and the file stays as it is
+  Write,  // replace the file with the bytes given
+  Keep,   // the file holds what it should; leave it as it is
+  Fail,   // stop; the rewrite fails and the file stays as it is
 };
 
 // Builds the new contents from the locked file as it is now (None when there

@@ -8,461 +8,440 @@
 namespace {
 
 enum class LineKind {
-    Blank,
-    Comment,
-    Header,
-    Entry,
-    Other,
+  Blank,
+  Comment,
+  Header,
+  Entry,
+  Other,
 };
 
 struct Span {
-    const char* begin = nullptr;
-    size_t length = 0;
+  const char* begin = nullptr;
+  size_t length = 0;
 };
 
 // One line of the text: its kind, the section name of a header or the key
 // and value of an entry, and where the next line starts.
 struct Line {
-    LineKind kind = LineKind::Other;
-    Span name;
-    Span value;
-    size_t next = 0;
+  LineKind kind = LineKind::Other;
+  Span name;
+  Span value;
+  size_t next = 0;
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-Span Trim(const char* begin, const char* end)
-{
-    while (begin < end && IsBlank(*begin)) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(end[-1])) {
-        --end;
-    }
-    return Span{begin, static_cast<size_t>(end - begin)};
+Span Trim(const char* begin, const char* end) {
+  while (begin < end && IsBlank(*begin)) {
+    ++begin;
+  }
+  while (end > begin && IsBlank(end[-1])) {
+    --end;
+  }
+  return Span{begin, static_cast<size_t>(end - begin)};
 }
 
 // The UTF-8 byte-order mark some editors put at the start of a text file.
 // It is not part of the first line, so a header there still reads.
-size_t ByteOrderMarkLength(IniText text)
-{
-    return text.size >= 3 && memcmp(text.bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+size_t ByteOrderMarkLength(IniText text) {
+  return text.size >= 3 && memcmp(text.bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 }
 
-bool Equals(Span span, const char* name)
-{
-    return strlen(name) == span.length && memcmp(span.begin, name, span.length) == 0;
+bool Equals(Span span, const char* name) {
+  return strlen(name) == span.length && memcmp(span.begin, name, span.length) == 0;
 }
 
-bool Equals(Span a, Span b)
-{
-    return a.length == b.length && memcmp(a.begin, b.begin, a.length) == 0;
+bool Equals(Span a, Span b) {
+  return a.length == b.length && memcmp(a.begin, b.begin, a.length) == 0;
 }
 
 // Reads the line that starts at pos, which must lie inside the text. Every
 // look stays between pos and the end of the text.
-Line ReadLine(IniText text, size_t pos)
-{
-    Line line;
-    const char* start = text.bytes + pos;
-    const size_t rest = text.size - pos;
-    const char* feed = static_cast<const char*>(memchr(start, '\n', rest));
-    const size_t length = feed != nullptr ? static_cast<size_t>(feed - start) : rest;
-    line.next = pos + length + (feed != nullptr ? 1 : 0);
+Line ReadLine(IniText text, size_t pos) {
+  Line line;
+  const char* start = text.bytes + pos;
+  const size_t rest = text.size - pos;
+  const char* feed = static_cast<const char*>(memchr(start, '\n', rest));
+  const size_t length = feed != nullptr ? static_cast<size_t>(feed - start) : rest;
+  line.next = pos + length + (feed != nullptr ? 1 : 0);
 
-    // A NUL would cut a name short in the NUL-separated lists, so such a
-    // line is no header or entry at all.
-    if (memchr(start, '\0', length) != nullptr) {
-        return line;
-    }
-    const Span all = Trim(start, start + length);
-    const char* end = all.begin + all.length;
-    if (all.length == 0) {
-        line.kind = LineKind::Blank;
-    } else if (all.begin[0] == ';') {
-        line.kind = LineKind::Comment;
-    } else if (all.begin[0] == '[') {
-        const char* close = static_cast<const char*>(memchr(all.begin + 1, ']', all.length - 1));
-        if (close != nullptr) {
-            line.kind = LineKind::Header;
-            line.name = Trim(all.begin + 1, close);
-        }
-    } else {
-        const char* equals = static_cast<const char*>(memchr(all.begin, '=', all.length));
-        if (equals != nullptr) {
-            line.name = Trim(all.begin, equals);
-            line.value = Trim(equals + 1, end);
-            if (line.name.length > 0) {
-                line.kind = LineKind::Entry;
-            }
-        }
-    }
+  // A NUL would cut a name short in the NUL-separated lists, so such a
+  // line is no header or entry at all.
+  if (memchr(start, '\0', length) != nullptr) {
     return line;
+  }
+  const Span all = Trim(start, start + length);
+  const char* end = all.begin + all.length;
+  if (all.length == 0) {
+    line.kind = LineKind::Blank;
+  } else if (all.begin[0] == ';') {
+    line.kind = LineKind::Comment;
+  } else if (all.begin[0] == '[') {
+    const char* close = static_cast<const char*>(memchr(all.begin + 1, ']', all.length - 1));
+    if (close != nullptr) {
+      line.kind = LineKind::Header;
+      line.name = Trim(all.begin + 1, close);
+    }
+  } else {
+    const char* equals = static_cast<const char*>(memchr(all.begin, '=', all.length));
+    if (equals != nullptr) {
+      line.name = Trim(all.begin, equals);
+      line.value = Trim(equals + 1, end);
+      if (line.name.length > 0) {
+        line.kind = LineKind::Entry;
+      }
+    }
+  }
+  return line;
 }
 
 // Builds a list of NUL-terminated names ended by one more NUL, each name
 // once, cut to fit the caller's buffer.
 class NameList {
-public:
-    NameList(char* list, int32_t size) : list_(list), size_(size)
-    {
-        if (size_ > 0) {
-            list_[0] = '\0';
-        }
+ public:
+  NameList(char* list, int32_t size) : list_(list), size_(size) {
+    if (size_ > 0) {
+      list_[0] = '\0';
     }
+  }
 
-    bool Full() const { return cut_; }
+  bool Full() const { return cut_; }
 
-    void Add(Span name)
-    {
-        if (cut_ || size_ < 2 || Contains(name)) {
-            return;
-        }
-        // A complete list, with its final NUL, must leave the last two
-        // characters of the buffer free, so that a result of size - 2
-        // always means the list was cut.
-        const size_t limit = static_cast<size_t>(size_) - 2;
-        if (used_ + name.length + 1 < limit) {
-            memcpy(list_ + used_, name.begin, name.length);
-            used_ += name.length;
-            list_[used_++] = '\0';
-            return;
-        }
-        const size_t fits = limit - used_;
-        const size_t copied = fits < name.length ? fits : name.length;
-        memcpy(list_ + used_, name.begin, copied);
-        used_ += copied;
-        memset(list_ + used_, 0, static_cast<size_t>(size_) - used_);
-        cut_ = true;
+  void Add(Span name) {
+    if (cut_ || size_ < 2 || Contains(name)) {
+      return;
     }
-
-    int32_t Finish()
-    {
-        if (size_ < 2) {
-            return 0;
-        }
-        if (cut_) {
-            list_[size_ - 2] = '\0';
-            list_[size_ - 1] = '\0';
-            return size_ - 2;
-        }
-        list_[used_] = '\0';
-        list_[used_ + 1] = '\0';
-        return static_cast<int32_t>(used_);
+    // A complete list, with its final NUL, must leave the last two
+    // characters of the buffer free, so that a result of size - 2
+    // always means the list was cut.
+    const size_t limit = static_cast<size_t>(size_) - 2;
+    if (used_ + name.length + 1 < limit) {
+      memcpy(list_ + used_, name.begin, name.length);
+      used_ += name.length;
+      list_[used_++] = '\0';
+      return;
     }
+    const size_t fits = limit - used_;
+    const size_t copied = fits < name.length ? fits : name.length;
+    memcpy(list_ + used_, name.begin, copied);
+    used_ += copied;
+    memset(list_ + used_, 0, static_cast<size_t>(size_) - used_);
+    cut_ = true;
+  }
 
-private:
-    bool Contains(Span name) const
-    {
-        size_t pos = 0;
-        while (pos < used_) {
-            const size_t length = strlen(list_ + pos);
-            if (Equals(Span{list_ + pos, length}, name)) {
-                return true;
-            }
-            pos += length + 1;
-        }
-        return false;
+  int32_t Finish() {
+    if (size_ < 2) {
+      return 0;
     }
+    if (cut_) {
+      list_[size_ - 2] = '\0';
+      list_[size_ - 1] = '\0';
+      return size_ - 2;
+    }
+    list_[used_] = '\0';
+    list_[used_ + 1] = '\0';
+    return static_cast<int32_t>(used_);
+  }
 
-    char* list_;
-    int32_t size_;
-    size_t used_ = 0;
-    bool cut_ = false;
+ private:
+  bool Contains(Span name) const {
+    size_t pos = 0;
+    while (pos < used_) {
+      const size_t length = strlen(list_ + pos);
+      if (Equals(Span{list_ + pos, length}, name)) {
+        return true;
+      }
+      pos += length + 1;
+    }
+    return false;
+  }
+
+  char* list_;
+  int32_t size_;
+  size_t used_ = 0;
+  bool cut_ = false;
 };
 
 // A name we write as "[name]" must read back as the same section.
-bool IsWritableSectionName(const char* section)
-{
-    const size_t length = strlen(section);
-    if (length == 0 || IsBlank(section[0]) || IsBlank(section[length - 1])) {
-        return false;
-    }
-    return strpbrk(section, "]\n") == nullptr;
+bool IsWritableSectionName(const char* section) {
+  const size_t length = strlen(section);
+  if (length == 0 || IsBlank(section[0]) || IsBlank(section[length - 1])) {
+    return false;
+  }
+  return strpbrk(section, "]\n") == nullptr;
 }
 
 // A key we write as "key = value" must read back as the same entry.
-bool IsWritableKey(const char* key)
-{
-    if (key == nullptr) {
-        return false;
-    }
-    const size_t length = strlen(key);
-    if (length == 0 || IsBlank(key[0]) || IsBlank(key[length - 1]) || key[0] == '[' || key[0] == ';') {
-        return false;
-    }
-    return strpbrk(key, "=\n") == nullptr;
+bool IsWritableKey(const char* key) {
+  if (key == nullptr) {
+    return false;
+  }
+  const size_t length = strlen(key);
+  if (length == 0 || IsBlank(key[0]) || IsBlank(key[length - 1]) || key[0] == '[' ||
+      key[0] == ';') {
+    return false;
+  }
+  return strpbrk(key, "=\n") == nullptr;
 }
 
 // A value must stay on its line and keep its blanks-free ends.
-bool IsWritableValue(const char* value)
-{
-    if (value == nullptr) {
-        return false;
-    }
-    const size_t length = strlen(value);
-    if (length > 0 && (IsBlank(value[0]) || IsBlank(value[length - 1]))) {
-        return false;
-    }
-    return strchr(value, '\n') == nullptr;
+bool IsWritableValue(const char* value) {
+  if (value == nullptr) {
+    return false;
+  }
+  const size_t length = strlen(value);
+  if (length > 0 && (IsBlank(value[0]) || IsBlank(value[length - 1]))) {
+    return false;
+  }
+  return strchr(value, '\n') == nullptr;
 }
 
-void AppendSection(std::string& result, const char* section, const char* sectionText)
-{
-    result += '[';
-    result += section;
-    result += "]\n";
-    const size_t length = strlen(sectionText);
-    result.append(sectionText, length);
-    if (length > 0 && sectionText[length - 1] != '\n') {
-        result += '\n';
-    }
+void AppendSection(std::string& result, const char* section, const char* sectionText) {
+  result += '[';
+  result += section;
+  result += "]\n";
+  const size_t length = strlen(sectionText);
+  result.append(sectionText, length);
+  if (length > 0 && sectionText[length - 1] != '\n') {
+    result += '\n';
+  }
 }
 
-} // namespace
+}  // namespace
 
-int32_t GetIniSectionNames(IniText text, char* list, int32_t listSize)
-{
-    NameList names(list, listSize);
-    for (size_t pos = ByteOrderMarkLength(text); pos < text.size && !names.Full();) {
-        const Line line = ReadLine(text, pos);
-        // A header without a name cannot be listed: its empty name would
-        // end the list early.
-        if (line.kind == LineKind::Header && line.name.length > 0) {
-            names.Add(line.name);
-        }
-        pos = line.next;
+int32_t GetIniSectionNames(IniText text, char* list, int32_t listSize) {
+  NameList names(list, listSize);
+  for (size_t pos = ByteOrderMarkLength(text); pos < text.size && !names.Full();) {
+    const Line line = ReadLine(text, pos);
+    // A header without a name cannot be listed: its empty name would
+    // end the list early.
+    if (line.kind == LineKind::Header && line.name.length > 0) {
+      names.Add(line.name);
     }
-    return names.Finish();
+    pos = line.next;
+  }
+  return names.Finish();
 }
 
-int32_t GetIniKeyNames(IniText text, const char* section, char* list, int32_t listSize)
-{
-    NameList keys(list, listSize);
-    if (section == nullptr) {
-        return keys.Finish();
-    }
-    bool inSection = false;
-    for (size_t pos = ByteOrderMarkLength(text); pos < text.size && !keys.Full();) {
-        const Line line = ReadLine(text, pos);
-        if (line.kind == LineKind::Header) {
-            inSection = Equals(line.name, section);
-        } else if (line.kind == LineKind::Entry && inSection) {
-            keys.Add(line.name);
-        }
-        pos = line.next;
-    }
+int32_t GetIniKeyNames(IniText text, const char* section, char* list, int32_t listSize) {
+  NameList keys(list, listSize);
+  if (section == nullptr) {
     return keys.Finish();
+  }
+  bool inSection = false;
+  for (size_t pos = ByteOrderMarkLength(text); pos < text.size && !keys.Full();) {
+    const Line line = ReadLine(text, pos);
+    if (line.kind == LineKind::Header) {
+      inSection = Equals(line.name, section);
+    } else if (line.kind == LineKind::Entry && inSection) {
+      keys.Add(line.name);
+    }
+    pos = line.next;
+  }
+  return keys.Finish();
 }
 
-size_t FindIniSection(IniText text, const char* section)
-{
-    if (section == nullptr) {
-        return text.size;
-    }
-    for (size_t pos = ByteOrderMarkLength(text); pos < text.size;) {
-        const Line line = ReadLine(text, pos);
-        if (line.kind == LineKind::Header && Equals(line.name, section)) {
-            return pos;
-        }
-        pos = line.next;
-    }
+size_t FindIniSection(IniText text, const char* section) {
+  if (section == nullptr) {
     return text.size;
+  }
+  for (size_t pos = ByteOrderMarkLength(text); pos < text.size;) {
+    const Line line = ReadLine(text, pos);
+    if (line.kind == LineKind::Header && Equals(line.name, section)) {
+      return pos;
+    }
+    pos = line.next;
+  }
+  return text.size;
 }
 
 int32_t GetIniValue(IniText text, const char* section, const char* key, char* value,
-                    int32_t valueSize)
-{
-    if (valueSize <= 0) {
-        return 0;
-    }
-    value[0] = '\0';
-    if (section == nullptr || key == nullptr) {
-        return 0;
-    }
-    bool inSection = false;
-    for (size_t pos = ByteOrderMarkLength(text); pos < text.size;) {
-        const Line line = ReadLine(text, pos);
-        if (line.kind == LineKind::Header) {
-            inSection = Equals(line.name, section);
-        } else if (line.kind == LineKind::Entry && inSection && Equals(line.name, key)) {
-            const size_t room = static_cast<size_t>(valueSize) - 1;
-            const size_t length = line.value.length < room ? line.value.length : room;
-            memcpy(value, line.value.begin, length);
-            value[length] = '\0';
-            return static_cast<int32_t>(length);
-        }
-        pos = line.next;
-    }
+                    int32_t valueSize) {
+  if (valueSize <= 0) {
     return 0;
+  }
+  value[0] = '\0';
+  if (section == nullptr || key == nullptr) {
+    return 0;
+  }
+  bool inSection = false;
+  for (size_t pos = ByteOrderMarkLength(text); pos < text.size;) {
+    const Line line = ReadLine(text, pos);
+    if (line.kind == LineKind::Header) {
+      inSection = Equals(line.name, section);
+    } else if (line.kind == LineKind::Entry && inSection && Equals(line.name, key)) {
+      const size_t room = static_cast<size_t>(valueSize) - 1;
+      const size_t length = line.value.length < room ? line.value.length : room;
+      memcpy(value, line.value.begin, length);
+      value[length] = '\0';
+      return static_cast<int32_t>(length);
+    }
+    pos = line.next;
+  }
+  return 0;
 }
 
 bool ReplaceIniSection(IniText text, const char* section, const char* sectionText,
-                       std::string& result)
-{
-    result.clear();
-    if (section == nullptr || sectionText == nullptr || !IsWritableSectionName(section)) {
-        return false;
-    }
-    result.reserve(text.size + strlen(section) + strlen(sectionText) + 4);
+                       std::string& result) {
+  result.clear();
+  if (section == nullptr || sectionText == nullptr || !IsWritableSectionName(section)) {
+    return false;
+  }
+  result.reserve(text.size + strlen(section) + strlen(sectionText) + 4);
 
-    // A byte-order mark stays in front of whatever comes first.
-    const size_t mark = ByteOrderMarkLength(text);
-    result.append(text.bytes, mark);
-    bool placed = false;
-    for (size_t pos = mark; pos < text.size;) {
-        const Line line = ReadLine(text, pos);
-        if (line.kind != LineKind::Header || !Equals(line.name, section)) {
-            result.append(text.bytes + pos, line.next - pos);
-            pos = line.next;
-            continue;
-        }
-        // The section runs to its last line that is neither blank nor a
-        // comment before the next header.
-        size_t sectionEnd = line.next;
-        for (size_t p = line.next; p < text.size;) {
-            const Line inner = ReadLine(text, p);
-            if (inner.kind == LineKind::Header) {
-                break;
-            }
-            if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
-                sectionEnd = inner.next;
-            }
-            p = inner.next;
-        }
-        if (!placed) {
-            AppendSection(result, section, sectionText);
-            placed = true;
-        }
-        pos = sectionEnd;
+  // A byte-order mark stays in front of whatever comes first.
+  const size_t mark = ByteOrderMarkLength(text);
+  result.append(text.bytes, mark);
+  bool placed = false;
+  for (size_t pos = mark; pos < text.size;) {
+    const Line line = ReadLine(text, pos);
+    if (line.kind != LineKind::Header || !Equals(line.name, section)) {
+      result.append(text.bytes + pos, line.next - pos);
+      pos = line.next;
+      continue;
     }
-
+    // The section runs to its last line that is neither blank nor a
+    // comment before the next header.
+    size_t sectionEnd = line.next;
+    for (size_t p = line.next; p < text.size;) {
+      const Line inner = ReadLine(text, p);
+      if (inner.kind == LineKind::Header) {
+        break;
+      }
+      if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
+        sectionEnd = inner.next;
+      }
+      p = inner.next;
+    }
     if (!placed) {
-        if (result.size() > mark && result.back() != '\n') {
-            result += '\n';
-        }
-        AppendSection(result, section, sectionText);
+      AppendSection(result, section, sectionText);
+      placed = true;
     }
-    return true;
+    pos = sectionEnd;
+  }
+
+  if (!placed) {
+    if (result.size() > mark && result.back() != '\n') {
+      result += '\n';
+    }
+    AppendSection(result, section, sectionText);
+  }
+  return true;
 }
 
 bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, int32_t count,
-                   std::string& result)
-{
-    result.clear();
-    if (section == nullptr || !IsWritableSectionName(section) || count < 0 ||
-        count > kIniMaxKeysUpdated || (count > 0 && keys == nullptr)) {
-        return false;
+                   std::string& result) {
+  result.clear();
+  if (section == nullptr || !IsWritableSectionName(section) || count < 0 ||
+      count > kIniMaxKeysUpdated || (count > 0 && keys == nullptr)) {
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (!IsWritableKey(keys[i].key) || !IsWritableValue(keys[i].value)) {
+      return false;
+    }
+  }
+
+  // Where each key's first line is (the one a read gives), and where the
+  // last occurrence of the section ends, as ReplaceIniSection sees an end.
+  constexpr size_t kNowhere = static_cast<size_t>(-1);
+  size_t keyLine[kIniMaxKeysUpdated];
+  bool overwrite[kIniMaxKeysUpdated];
+  for (int32_t i = 0; i < count; ++i) {
+    keyLine[i] = kNowhere;
+    overwrite[i] = false;
+  }
+  size_t insertAt = kNowhere;
+  bool inSection = false;
+  const size_t mark = ByteOrderMarkLength(text);
+  for (size_t pos = mark; pos < text.size;) {
+    const Line line = ReadLine(text, pos);
+    if (line.kind == LineKind::Header) {
+      inSection = Equals(line.name, section);
+      // Added keys go to the end of the last occurrence, so that they
+      // read back after every key the file has, as the model holds them.
+      if (inSection) {
+        insertAt = line.next;
+        for (size_t p = line.next; p < text.size;) {
+          const Line inner = ReadLine(text, p);
+          if (inner.kind == LineKind::Header) {
+            break;
+          }
+          if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
+            insertAt = inner.next;
+          }
+          p = inner.next;
+        }
+      }
+    } else if (line.kind == LineKind::Entry && inSection) {
+      for (int32_t i = 0; i < count; ++i) {
+        if (keyLine[i] == kNowhere && Equals(line.name, keys[i].key)) {
+          keyLine[i] = pos;
+          // An empty value reads as the default, as if missing.
+          overwrite[i] = keys[i].replace || line.value.length == 0;
+        }
+      }
+    }
+    pos = line.next;
+  }
+
+  auto appendLine = [&result](const IniKeyValue& entry) {
+    result += entry.key;
+    result += " = ";
+    result += entry.value;
+    result += '\n';
+  };
+  bool anyMissing = false;
+  for (int32_t i = 0; i < count; ++i) {
+    anyMissing |= keyLine[i] == kNowhere;
+  }
+  auto appendMissing = [&]() {
+    if (!anyMissing) {
+      return;
+    }
+    if (result.size() > mark && result.back() != '\n') {
+      result += '\n';
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!IsWritableKey(keys[i].key) || !IsWritableValue(keys[i].value)) {
-            return false;
-        }
+      if (keyLine[i] == kNowhere) {
+        appendLine(keys[i]);
+      }
     }
+  };
 
-    // Where each key's first line is (the one a read gives), and where the
-    // last occurrence of the section ends, as ReplaceIniSection sees an end.
-    constexpr size_t kNowhere = static_cast<size_t>(-1);
-    size_t keyLine[kIniMaxKeysUpdated];
-    bool overwrite[kIniMaxKeysUpdated];
-    for (int32_t i = 0; i < count; ++i) {
-        keyLine[i] = kNowhere;
-        overwrite[i] = false;
+  result.reserve(text.size + 64 * static_cast<size_t>(count) + strlen(section) + 4);
+  // A byte-order mark stays in front, and is no part of the first line.
+  result.append(text.bytes, mark);
+  for (size_t pos = mark; pos < text.size;) {
+    if (pos == insertAt) {
+      appendMissing();
     }
-    size_t insertAt = kNowhere;
-    bool inSection = false;
-    const size_t mark = ByteOrderMarkLength(text);
-    for (size_t pos = mark; pos < text.size;) {
-        const Line line = ReadLine(text, pos);
-        if (line.kind == LineKind::Header) {
-            inSection = Equals(line.name, section);
-            // Added keys go to the end of the last occurrence, so that they
-            // read back after every key the file has, as the model holds them.
-            if (inSection) {
-                insertAt = line.next;
-                for (size_t p = line.next; p < text.size;) {
-                    const Line inner = ReadLine(text, p);
-                    if (inner.kind == LineKind::Header) {
-                        break;
-                    }
-                    if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
-                        insertAt = inner.next;
-                    }
-                    p = inner.next;
-                }
-            }
-        } else if (line.kind == LineKind::Entry && inSection) {
-            for (int32_t i = 0; i < count; ++i) {
-                if (keyLine[i] == kNowhere && Equals(line.name, keys[i].key)) {
-                    keyLine[i] = pos;
-                    // An empty value reads as the default, as if missing.
-                    overwrite[i] = keys[i].replace || line.value.length == 0;
-                }
-            }
-        }
-        pos = line.next;
+    const Line line = ReadLine(text, pos);
+    int32_t replaced = -1;
+    for (int32_t i = 0; i < count && replaced < 0; ++i) {
+      if (keyLine[i] == pos && overwrite[i]) {
+        replaced = i;
+      }
     }
-
-    auto appendLine = [&result](const IniKeyValue& entry) {
-        result += entry.key;
-        result += " = ";
-        result += entry.value;
+    if (replaced >= 0) {
+      appendLine(keys[replaced]);
+    } else {
+      result.append(text.bytes + pos, line.next - pos);
+    }
+    pos = line.next;
+  }
+  if (insertAt == text.size) {
+    appendMissing();
+  } else if (insertAt == kNowhere) {
+    if (anyMissing) {
+      if (result.size() > mark && result.back() != '\n') {
         result += '\n';
-    };
-    bool anyMissing = false;
-    for (int32_t i = 0; i < count; ++i) {
-        anyMissing |= keyLine[i] == kNowhere;
+      }
+      AppendSection(result, section, "");
+      appendMissing();
     }
-    auto appendMissing = [&]() {
-        if (!anyMissing) {
-            return;
-        }
-        if (result.size() > mark && result.back() != '\n') {
-            result += '\n';
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            if (keyLine[i] == kNowhere) {
-                appendLine(keys[i]);
-            }
-        }
-    };
-
-    result.reserve(text.size + 64 * static_cast<size_t>(count) + strlen(section) + 4);
-    // A byte-order mark stays in front, and is no part of the first line.
-    result.append(text.bytes, mark);
-    for (size_t pos = mark; pos < text.size;) {
-        if (pos == insertAt) {
-            appendMissing();
-        }
-        const Line line = ReadLine(text, pos);
-        int32_t replaced = -1;
-        for (int32_t i = 0; i < count && replaced < 0; ++i) {
-            if (keyLine[i] == pos && overwrite[i]) {
-                replaced = i;
-            }
-        }
-        if (replaced >= 0) {
-            appendLine(keys[replaced]);
-        } else {
-            result.append(text.bytes + pos, line.next - pos);
-        }
-        pos = line.next;
-    }
-    if (insertAt == text.size) {
-        appendMissing();
-    } else if (insertAt == kNowhere) {
-        if (anyMissing) {
-            if (result.size() > mark && result.back() != '\n') {
-                result += '\n';
-            }
-            AppendSection(result, section, "");
-            appendMissing();
-        }
-    }
-    return true;
+  }
+  return true;
 }
 
 namespace {
@@ -470,125 +449,121 @@ namespace {
 // Reads the whole of an open file, refusing one larger than we write. One
 // byte more than the file's size tells us if it grew while we read it; a
 // file being rewritten in place is not read.
-bool ReadWholeIniFile(platform::FileHandle file, IniFileBytes& contents)
-{
-    uint64_t fileSize = 0;
-    if (!platform::GetFileSize(file, fileSize) || fileSize > kIniMaxFileBytes) {
-        return false;
-    }
-    const size_t capacity = static_cast<size_t>(fileSize) + 1;
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
-    size_t got = 0;
-    if (bytes == nullptr || !platform::ReadFile(file, bytes.get(), capacity, got) || got >= capacity) {
-        return false;
-    }
-    contents.bytes = std::move(bytes);
-    contents.size = got;
-    return true;
+bool ReadWholeIniFile(platform::FileHandle file, IniFileBytes& contents) {
+  uint64_t fileSize = 0;
+  if (!platform::GetFileSize(file, fileSize) || fileSize > kIniMaxFileBytes) {
+    return false;
+  }
+  const size_t capacity = static_cast<size_t>(fileSize) + 1;
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
+  size_t got = 0;
+  if (bytes == nullptr || !platform::ReadFile(file, bytes.get(), capacity, got) ||
+      got >= capacity) {
+    return false;
+  }
+  contents.bytes = std::move(bytes);
+  contents.size = got;
+  return true;
 }
 
 // What a rewrite builds its text from: the file as it is under the lock.
-bool ReadOldText(platform::FileHandle old, IniFileBytes& contents)
-{
-    return old == platform::FileHandle::None || ReadWholeIniFile(old, contents);
+bool ReadOldText(platform::FileHandle old, IniFileBytes& contents) {
+  return old == platform::FileHandle::None || ReadWholeIniFile(old, contents);
 }
 
 // The new text in place of the old, unless it is the same or could not be
 // read back next time: too large, or refused by the caller's check.
 Rewrite OfferText(const IniFileBytes& old, const std::string& text, IniTextCheck readable,
-                  const unsigned char*& bytes, size_t& size)
-{
-    if (text.size() > kIniMaxFileBytes ||
-        (readable != nullptr && !readable(IniText{text.data(), text.size()}))) {
-        return Rewrite::Fail;
-    }
-    if (old.bytes != nullptr && text.size() == old.size && memcmp(text.data(), old.bytes.get(), old.size) == 0) {
-        return Rewrite::Keep;
-    }
-    bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size = text.size();
-    return Rewrite::Write;
+                  const unsigned char*& bytes, size_t& size) {
+  if (text.size() > kIniMaxFileBytes ||
+      (readable != nullptr && !readable(IniText{text.data(), text.size()}))) {
+    return Rewrite::Fail;
+  }
+  if (old.bytes != nullptr && text.size() == old.size &&
+      memcmp(text.data(), old.bytes.get(), old.size) == 0) {
+    return Rewrite::Keep;
+  }
+  bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size = text.size();
+  return Rewrite::Write;
 }
 
 struct SectionRewrite {
-    const char* section;
-    const char* sectionText;
-    IniTextCheck readable;
-    std::string result;
+  const char* section;
+  const char* sectionText;
+  IniTextCheck readable;
+  std::string result;
 };
 
-Rewrite BuildWithSection(platform::FileHandle old, void* context, const unsigned char*& bytes, size_t& size)
-{
-    SectionRewrite& rewrite = *static_cast<SectionRewrite*>(context);
-    IniFileBytes contents;
-    if (!ReadOldText(old, contents) ||
-        !ReplaceIniSection(contents.Text(), rewrite.section, rewrite.sectionText, rewrite.result)) {
-        return Rewrite::Fail;
-    }
-    return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
+Rewrite BuildWithSection(platform::FileHandle old, void* context, const unsigned char*& bytes,
+                         size_t& size) {
+  SectionRewrite& rewrite = *static_cast<SectionRewrite*>(context);
+  IniFileBytes contents;
+  if (!ReadOldText(old, contents) ||
+      !ReplaceIniSection(contents.Text(), rewrite.section, rewrite.sectionText, rewrite.result)) {
+    return Rewrite::Fail;
+  }
+  return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
 }
 
 struct KeysRewrite {
-    const char* section;
-    const IniKeyValue* keys;
-    int32_t count;
-    IniTextCheck readable;
-    std::string result;
+  const char* section;
+  const IniKeyValue* keys;
+  int32_t count;
+  IniTextCheck readable;
+  std::string result;
 };
 
-Rewrite BuildWithKeys(platform::FileHandle old, void* context, const unsigned char*& bytes, size_t& size)
-{
-    KeysRewrite& rewrite = *static_cast<KeysRewrite*>(context);
-    IniFileBytes contents;
-    if (!ReadOldText(old, contents) ||
-        !UpdateIniKeys(contents.Text(), rewrite.section, rewrite.keys, rewrite.count, rewrite.result)) {
-        return Rewrite::Fail;
-    }
-    return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
+Rewrite BuildWithKeys(platform::FileHandle old, void* context, const unsigned char*& bytes,
+                      size_t& size) {
+  KeysRewrite& rewrite = *static_cast<KeysRewrite*>(context);
+  IniFileBytes contents;
+  if (!ReadOldText(old, contents) || !UpdateIniKeys(contents.Text(), rewrite.section, rewrite.keys,
+                                                    rewrite.count, rewrite.result)) {
+    return Rewrite::Fail;
+  }
+  return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
 }
 
-} // namespace
+}  // namespace
 
-IniReadResult ReadIniFile(const char* path, IniFileBytes& contents)
-{
+IniReadResult ReadIniFile(const char* path, IniFileBytes& contents) {
+  contents.bytes.reset();
+  contents.size = 0;
+  if (path == nullptr) {
+    return IniReadResult::Failed;
+  }
+  platform::FileHandle file = platform::FileHandle::None;
+  const platform::FileResult opened = platform::OpenFileForReading(path, file);
+  if (opened == platform::FileResult::Missing) {
+    return IniReadResult::Missing;
+  }
+  if (opened != platform::FileResult::Done) {
+    return IniReadResult::Failed;
+  }
+  const bool read = ReadWholeIniFile(file, contents);
+  if (!platform::CloseFile(file) || !read) {
     contents.bytes.reset();
     contents.size = 0;
-    if (path == nullptr) {
-        return IniReadResult::Failed;
-    }
-    platform::FileHandle file = platform::FileHandle::None;
-    const platform::FileResult opened = platform::OpenFileForReading(path, file);
-    if (opened == platform::FileResult::Missing) {
-        return IniReadResult::Missing;
-    }
-    if (opened != platform::FileResult::Done) {
-        return IniReadResult::Failed;
-    }
-    const bool read = ReadWholeIniFile(file, contents);
-    if (!platform::CloseFile(file) || !read) {
-        contents.bytes.reset();
-        contents.size = 0;
-        return IniReadResult::Failed;
-    }
-    return IniReadResult::Read;
+    return IniReadResult::Failed;
+  }
+  return IniReadResult::Read;
 }
 
 bool WriteIniSection(const char* path, const char* section, const char* sectionText,
-                     IniTextCheck readable)
-{
-    if (path == nullptr) {
-        return false;
-    }
-    SectionRewrite rewrite{section, sectionText, readable, {}};
-    return RewriteFile(path, BuildWithSection, &rewrite);
+                     IniTextCheck readable) {
+  if (path == nullptr) {
+    return false;
+  }
+  SectionRewrite rewrite{section, sectionText, readable, {}};
+  return RewriteFile(path, BuildWithSection, &rewrite);
 }
 
 bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count,
-                  IniTextCheck readable)
-{
-    if (path == nullptr) {
-        return false;
-    }
-    KeysRewrite rewrite{section, keys, count, readable, {}};
-    return RewriteFile(path, BuildWithKeys, &rewrite);
+                  IniTextCheck readable) {
+  if (path == nullptr) {
+    return false;
+  }
+  KeysRewrite rewrite{section, keys, count, readable, {}};
+  return RewriteFile(path, BuildWithKeys, &rewrite);
 }

@@ -31,8 +31,8 @@ inline constexpr size_t kIniMaxFileBytes = 1024 * 1024;
 // A UTF-8 byte-order mark at the very start, as some editors write, is no
 // part of the first line; ReplaceIniSection keeps it in front.
 struct IniText {
-    const char* bytes;
-    size_t size;
+  const char* bytes;
+  size_t size;
 };
 
 // Writes the names of all sections, in file order and each once, into list
@@ -71,9 +71,9 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
 
 // One key to set in a section by UpdateIniKeys.
 struct IniKeyValue {
-    const char* key;
-    const char* value;
-    bool replace; // the value replaces the file's; else only a missing or empty one
+  const char* key;
+  const char* value;
+  bool replace;  // the value replaces the file's; else only a missing or empty one
 };
 
 // As many keys as one section holds.
@@ -93,16 +93,16 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
 
 // The bytes of a whole file as read by ReadIniFile.
 struct IniFileBytes {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
 
-    IniText Text() const { return IniText{bytes.get(), size}; }
+  IniText Text() const { return IniText{bytes.get(), size}; }
 };
 
 enum class IniReadResult {
-    Read,
-    Missing,
-    Failed,
+  Read,
+  Missing,
+  Failed,
 };
 
 // Reads the whole file. Missing means there is no file of that name;

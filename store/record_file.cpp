@@ -8,141 +8,135 @@
 
 namespace {
 
-void StoreLe32(unsigned char* bytes, uint32_t value)
-{
-    bytes[0] = static_cast<unsigned char>(value);
-    bytes[1] = static_cast<unsigned char>(value >> 8);
-    bytes[2] = static_cast<unsigned char>(value >> 16);
-    bytes[3] = static_cast<unsigned char>(value >> 24);
+void StoreLe32(unsigned char* bytes, uint32_t value) {
+  bytes[0] = static_cast<unsigned char>(value);
+  bytes[1] = static_cast<unsigned char>(value >> 8);
+  bytes[2] = static_cast<unsigned char>(value >> 16);
+  bytes[3] = static_cast<unsigned char>(value >> 24);
 }
 
-void EncodeEntries(const int32_t (&entries)[kRecordEntryCount], unsigned char* bytes)
-{
-    for (int i = 0; i < kRecordEntryCount; ++i) {
-        StoreLe32(bytes + 4 * i, static_cast<uint32_t>(entries[i]));
-    }
+void EncodeEntries(const int32_t (&entries)[kRecordEntryCount], unsigned char* bytes) {
+  for (int i = 0; i < kRecordEntryCount; ++i) {
+    StoreLe32(bytes + 4 * i, static_cast<uint32_t>(entries[i]));
+  }
 }
 
 // Reads the first 24 bytes of an open file; the entries are taken when all
 // 24 arrived, whatever the checksum says. Missing is not given here.
-RecordRead ReadOpenRecord(platform::FileHandle file, int32_t (&entries)[kRecordEntryCount])
-{
-    unsigned char bytes[kRecordFileBytes] = {};
-    size_t got = 0;
-    if (!platform::ReadFile(file, bytes, sizeof bytes, got)) {
-        return RecordRead::Failed;
-    }
-    if (got < sizeof bytes) {
-        return RecordRead::Damaged;
-    }
-    for (int i = 0; i < kRecordEntryCount; ++i) {
-        entries[i] = static_cast<int32_t>(platform::ReadLittleEndian32(bytes + 4 + 4 * i));
-    }
-    return RecordChecksum(entries) == platform::ReadLittleEndian32(bytes) ? RecordRead::Read : RecordRead::Damaged;
+RecordRead ReadOpenRecord(platform::FileHandle file, int32_t (&entries)[kRecordEntryCount]) {
+  unsigned char bytes[kRecordFileBytes] = {};
+  size_t got = 0;
+  if (!platform::ReadFile(file, bytes, sizeof bytes, got)) {
+    return RecordRead::Failed;
+  }
+  if (got < sizeof bytes) {
+    return RecordRead::Damaged;
+  }
+  for (int i = 0; i < kRecordEntryCount; ++i) {
+    entries[i] = static_cast<int32_t>(platform::ReadLittleEndian32(bytes + 4 + 4 * i));
+  }
+  return RecordChecksum(entries) == platform::ReadLittleEndian32(bytes) ? RecordRead::Read
+                                                                        : RecordRead::Damaged;
 }
 
-void EncodeRecord(const int32_t (&entries)[kRecordEntryCount], unsigned char (&bytes)[kRecordFileBytes])
-{
-    StoreLe32(bytes, RecordChecksum(entries));
-    EncodeEntries(entries, bytes + 4);
+void EncodeRecord(const int32_t (&entries)[kRecordEntryCount],
+                  unsigned char (&bytes)[kRecordFileBytes]) {
+  StoreLe32(bytes, RecordChecksum(entries));
+  EncodeEntries(entries, bytes + 4);
 }
 
 struct RecordUpdate {
-    int32_t (&entries)[kRecordEntryCount];
-    RecordMerge merge;
-    void* context;
-    unsigned char bytes[kRecordFileBytes];
+  int32_t (&entries)[kRecordEntryCount];
+  RecordMerge merge;
+  void* context;
+  unsigned char bytes[kRecordFileBytes];
 };
 
-Rewrite BuildRecord(platform::FileHandle old, void* context, const unsigned char*& bytes, size_t& size)
-{
-    RecordUpdate& update = *static_cast<RecordUpdate*>(context);
-    bool unchanged = false;
-    if (old != platform::FileHandle::None) {
-        int32_t onDisk[kRecordEntryCount];
-        const RecordRead read = ReadOpenRecord(old, onDisk);
-        if (read == RecordRead::Failed) {
-            return Rewrite::Fail;
-        }
-        if (read == RecordRead::Read) {
-            memcpy(update.entries, onDisk, sizeof onDisk);
-            if (update.merge != nullptr) {
-                update.merge(update.entries, update.context);
-            }
-            unchanged = memcmp(update.entries, onDisk, sizeof onDisk) == 0;
-        }
+Rewrite BuildRecord(platform::FileHandle old, void* context, const unsigned char*& bytes,
+                    size_t& size) {
+  RecordUpdate& update = *static_cast<RecordUpdate*>(context);
+  bool unchanged = false;
+  if (old != platform::FileHandle::None) {
+    int32_t onDisk[kRecordEntryCount];
+    const RecordRead read = ReadOpenRecord(old, onDisk);
+    if (read == RecordRead::Failed) {
+      return Rewrite::Fail;
     }
-    EncodeRecord(update.entries, update.bytes);
-    bytes = update.bytes;
-    size = sizeof update.bytes;
-    return unchanged ? Rewrite::Keep : Rewrite::Write;
+    if (read == RecordRead::Read) {
+      memcpy(update.entries, onDisk, sizeof onDisk);
+      if (update.merge != nullptr) {
+        update.merge(update.entries, update.context);
+      }
+      unchanged = memcmp(update.entries, onDisk, sizeof onDisk) == 0;
+    }
+  }
+  EncodeRecord(update.entries, update.bytes);
+  bytes = update.bytes;
+  size = sizeof update.bytes;
+  return unchanged ? Rewrite::Keep : Rewrite::Write;
 }
 
-} // namespace
+}  // namespace
 
-uint32_t RecordChecksum(const int32_t (&entries)[kRecordEntryCount])
-{
-    unsigned char bytes[4 * kRecordEntryCount];
-    EncodeEntries(entries, bytes);
+uint32_t RecordChecksum(const int32_t (&entries)[kRecordEntryCount]) {
+  unsigned char bytes[4 * kRecordEntryCount];
+  EncodeEntries(entries, bytes);
 
-    uint32_t accumulator = kRecordChecksumInitial;
-    for (const unsigned char b : bytes) {
-        const uint32_t value = b;
-        accumulator = (accumulator + value * value * kRecordChecksumMultiplier +
-                       kRecordChecksumAddend) % kRecordChecksumModulus;
-    }
-    return accumulator;
+  uint32_t accumulator = kRecordChecksumInitial;
+  for (const unsigned char b : bytes) {
+    const uint32_t value = b;
+    accumulator =
+        (accumulator + value * value * kRecordChecksumMultiplier + kRecordChecksumAddend) %
+        kRecordChecksumModulus;
+  }
+  return accumulator;
 }
 
-RecordRead ReadRecordFileStatus(int32_t (&entries)[kRecordEntryCount], const char* relativePath)
-{
-    char path[kMaxPathChars];
-    if (!ResolveDataPath(relativePath, path)) {
-        return RecordRead::Failed;
-    }
-    platform::FileHandle file = platform::FileHandle::None;
-    const LockedOpen opened = OpenLockedFile(path, file);
-    if (opened == LockedOpen::Missing) {
-        return RecordRead::Missing;
-    }
-    if (opened != LockedOpen::Opened) {
-        return RecordRead::Failed;
-    }
-    // The entries reach the caller only once the file is closed.
-    int32_t read[kRecordEntryCount];
-    memcpy(read, entries, sizeof read);
-    const RecordRead result = ReadOpenRecord(file, read);
-    // Closing also drops the lock.
-    if (!platform::CloseFile(file) || result == RecordRead::Failed) {
-        return RecordRead::Failed;
-    }
-    memcpy(entries, read, sizeof read);
-    return result;
+RecordRead ReadRecordFileStatus(int32_t (&entries)[kRecordEntryCount], const char* relativePath) {
+  char path[kMaxPathChars];
+  if (!ResolveDataPath(relativePath, path)) {
+    return RecordRead::Failed;
+  }
+  platform::FileHandle file = platform::FileHandle::None;
+  const LockedOpen opened = OpenLockedFile(path, file);
+  if (opened == LockedOpen::Missing) {
+    return RecordRead::Missing;
+  }
+  if (opened != LockedOpen::Opened) {
+    return RecordRead::Failed;
+  }
+  // The entries reach the caller only once the file is closed.
+  int32_t read[kRecordEntryCount];
+  memcpy(read, entries, sizeof read);
+  const RecordRead result = ReadOpenRecord(file, read);
+  // Closing also drops the lock.
+  if (!platform::CloseFile(file) || result == RecordRead::Failed) {
+    return RecordRead::Failed;
+  }
+  memcpy(entries, read, sizeof read);
+  return result;
 }
 
-bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath)
-{
-    return ReadRecordFileStatus(entries, relativePath) == RecordRead::Read;
+bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath) {
+  return ReadRecordFileStatus(entries, relativePath) == RecordRead::Read;
 }
 
-bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* relativePath)
-{
-    unsigned char bytes[kRecordFileBytes];
-    EncodeRecord(entries, bytes);
-    char path[kMaxPathChars];
-    if (!ResolveDataPath(relativePath, path)) {
-        return false;
-    }
-    return ReplaceFileContents(path, bytes, sizeof bytes);
+bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* relativePath) {
+  unsigned char bytes[kRecordFileBytes];
+  EncodeRecord(entries, bytes);
+  char path[kMaxPathChars];
+  if (!ResolveDataPath(relativePath, path)) {
+    return false;
+  }
+  return ReplaceFileContents(path, bytes, sizeof bytes);
 }
 
 bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge merge, void* context,
-                      const char* relativePath)
-{
-    char path[kMaxPathChars];
-    if (!ResolveDataPath(relativePath, path)) {
-        return false;
-    }
-    RecordUpdate update{entries, merge, context, {}};
-    return RewriteFile(path, BuildRecord, &update);
+                      const char* relativePath) {
+  char path[kMaxPathChars];
+  if (!ResolveDataPath(relativePath, path)) {
+    return false;
+  }
+  RecordUpdate update{entries, merge, context, {}};
+  return RewriteFile(path, BuildRecord, &update);
 }

@@ -24,18 +24,19 @@ static_assert(kRecordChecksumMultiplier >= 1);
 static_assert(kRecordChecksumInitial < kRecordChecksumModulus);
 static_assert(255ull * 255ull * kRecordChecksumMultiplier < kRecordChecksumModulus);
 static_assert(kRecordChecksumModulus - 1ull + 255ull * 255ull * kRecordChecksumMultiplier +
-                  kRecordChecksumAddend < (1ull << 32));
+                  kRecordChecksumAddend <
+              (1ull << 32));
 
 // The checksum over the entries' 20 bytes, each entry least significant
 // byte first (bytes 4 to 23 of the file). Always below the modulus.
 uint32_t RecordChecksum(const int32_t (&entries)[kRecordEntryCount]);
 
 enum class RecordRead {
-    Read,    // 24 bytes with a matching checksum
-    Missing, // no file
-    Damaged, // shorter than 24 bytes, or the checksum does not match
-    Failed,  // anything else: no path, locked for longer than the wait,
-             // not a regular file, unreadable
+  Read,     // 24 bytes with a matching checksum
+  Missing,  // no file
+  Damaged,  // shorter than 24 bytes, or the checksum does not match
+  Failed,   // anything else: no path, locked for longer than the wait,
+            // not a regular file, unreadable
 };
 
 // Reads the file at the resolved relative path under its lock, waiting for

@@ -13,21 +13,21 @@ inline constexpr const char* kSettingsPathFormat = "data\\%s.ini";
 inline constexpr const char* kSettingsSectionName = "SETTING";
 
 struct SettingsEntry {
-    char key[256];   // key name, written by LoadSettings or FindSettingEntry
-    char value[256]; // value text, as read from the file or set by the program
+  char key[256];    // key name, written by LoadSettings or FindSettingEntry
+  char value[256];  // value text, as read from the file or set by the program
 };
 
 struct SettingsSection {
-    char name[256];
-    SettingsEntry entries[32]; // the first entryCount are in use, in file order, then as added
-    int32_t entryCount;
+  char name[256];
+  SettingsEntry entries[32];  // the first entryCount are in use, in file order, then as added
+  int32_t entryCount;
 };
 
 struct SettingsFile {
-    bool loaded;                   // set by a successful LoadSettings
-    char path[260];                // full path of the file, set by LoadSettings
-    SettingsSection sections[32];  // the first sectionCount are in use, in file order, then as added
-    int32_t sectionCount;
+  bool loaded;                   // set by a successful LoadSettings
+  char path[260];                // full path of the file, set by LoadSettings
+  SettingsSection sections[32];  // the first sectionCount are in use, in file order, then as added
+  int32_t sectionCount;
 };
 
 // The process's one settings model, created on the first call, not loaded.

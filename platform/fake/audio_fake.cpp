@@ -19,9 +19,7 @@ FakeAudio& FakeAudioState() {
   return *state;
 }
 
-void ResetFakeAudio() {
-  FakeAudioState() = FakeAudio();
-}
+void ResetFakeAudio() { FakeAudioState() = FakeAudio(); }
 
 FakeSoundDevice* SoundDeviceOf(platform::SoundDeviceHandle device) {
   return reinterpret_cast<FakeSoundDevice*>(device);
@@ -42,8 +40,8 @@ void EndAllSounds() {
 
 int32_t LiveSoundBuffers() {
   const std::deque<FakeSoundBuffer>& buffers = FakeAudioState().buffers;
-  return static_cast<int32_t>(
-      std::count_if(buffers.begin(), buffers.end(), [](const FakeSoundBuffer& b) { return !b.released; }));
+  return static_cast<int32_t>(std::count_if(buffers.begin(), buffers.end(),
+                                            [](const FakeSoundBuffer& b) { return !b.released; }));
 }
 
 }  // namespace fake
@@ -157,7 +155,8 @@ bool PlaySoundBuffer(SoundBufferHandle handle, bool looping) {
   buffer->looping = looping;
   ++buffer->plays;
   if (state.recordPlays) {
-    state.plays.push_back(fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping, fake::Fake().now});
+    state.plays.push_back(
+        fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping, fake::Fake().now});
   }
   return true;
 }

@@ -31,15 +31,15 @@ struct FakeSoundBuffer {
   uint32_t bytes = 0;
   // The sample memory, shared between a primary buffer and its duplicates.
   std::shared_ptr<std::vector<uint8_t>> samples;
-  int32_t primary = -1;  // index of the buffer whose samples it shares; -1 for its own
-  int32_t volume = 0;    // hundredths of a decibel
+  int32_t primary = -1;   // index of the buffer whose samples it shares; -1 for its own
+  int32_t volume = 0;     // hundredths of a decibel
   uint32_t position = 0;  // play position in bytes
   bool playing = false;
   bool looping = false;
   bool lost = false;
   bool locked = false;
   bool released = false;
-  int32_t unlocks = 0;   // completed fills
+  int32_t unlocks = 0;  // completed fills
   int32_t restores = 0;
   int32_t stops = 0;
   int32_t rewinds = 0;
@@ -54,9 +54,10 @@ struct FakeSoundBuffer {
 struct FakeAudio {
   bool failOpenDevice = false;
   bool failCreateBuffer = false;
-  int32_t failCreateBufferCall = 0;  // refuse only this creation (1 = the first since reset); 0 none
+  int32_t failCreateBufferCall =
+      0;  // refuse only this creation (1 = the first since reset); 0 none
   bool failDuplicate = false;
-  int32_t failDuplicateCall = 0;     // refuse only this duplication, counted like the above
+  int32_t failDuplicateCall = 0;  // refuse only this duplication, counted like the above
   bool failLock = false;
   // When set, a lock hands its range out as two parts, the second starting
   // this many bytes in, as a platform may do; 0 gives one part where it fits.

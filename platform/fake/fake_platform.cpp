@@ -43,14 +43,16 @@ FakeTexture* TextureOf(platform::TextureHandle texture) {
 void PostMouse(uint32_t message, int32_t clientX, int32_t clientY) {
   FakeState& state = Fake();
   platform::WindowHandle window =
-      state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+      state.windows.empty() ? nullptr
+                            : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
   state.queue.push_back({window, message, 0, platform::MakePointParam(clientX, clientY)});
 }
 
 void PostKey(uint32_t virtualKey) {
   FakeState& state = Fake();
   platform::WindowHandle window =
-      state.windows.empty() ? nullptr : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+      state.windows.empty() ? nullptr
+                            : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
   state.queue.push_back({window, platform::WM_KEYDOWN, virtualKey, 0});
 }
 
@@ -91,9 +93,7 @@ uint32_t GetMilliseconds() {
   return now;
 }
 
-void SetTimerResolution(uint32_t milliseconds) {
-  Fake().timerResolution = milliseconds;
-}
+void SetTimerResolution(uint32_t milliseconds) { Fake().timerResolution = milliseconds; }
 
 void YieldProcessor() {
   fake::FakeState& state = Fake();
@@ -141,9 +141,7 @@ bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size
   return true;
 }
 
-void ReleaseResourceMemory() {
-  fake::NoteCall("ReleaseResourceMemory");
-}
+void ReleaseResourceMemory() { fake::NoteCall("ReleaseResourceMemory"); }
 
 // Windowing.
 
@@ -158,8 +156,7 @@ bool RegisterWindowClass(const WindowClassDesc& windowClass) {
 WindowHandle CreatePlatformWindow(const char* className, const char* title, uint32_t style,
                                   int32_t x, int32_t y, int32_t width, int32_t height) {
   fake::FakeState& state = Fake();
-  if (state.failCreateWindow || !state.classRegistered ||
-      state.windowClass.className == nullptr ||
+  if (state.failCreateWindow || !state.classRegistered || state.windowClass.className == nullptr ||
       std::strcmp(state.windowClass.className, className) != 0) {
     return nullptr;
   }
@@ -173,7 +170,8 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
   if (state.windowClass.menu != nullptr) {
     for (int32_t d = 0; d < state.windowClass.menu->dropDownCount; ++d) {
       const MenuDropDownDesc& dropDown = state.windowClass.menu->dropDowns[d];
-      for (int32_t i = 0; i < dropDown.itemCount; ++i) window.checks[dropDown.items[i].commandId] = false;
+      for (int32_t i = 0; i < dropDown.itemCount; ++i)
+        window.checks[dropDown.items[i].commandId] = false;
     }
   }
   state.windows.push_back(window);
@@ -270,12 +268,14 @@ void PostQuitMessage(int exitCode) {
 intptr_t DispatchPlatformMessage(const Message& message) {
   fake::FakeState& state = Fake();
   if (message.window == nullptr || state.windowClass.procedure == nullptr) return 0;
-  return state.windowClass.procedure(message.window, message.message, message.wParam, message.lParam);
+  return state.windowClass.procedure(message.window, message.message, message.wParam,
+                                     message.lParam);
 }
 
 intptr_t DefaultWindowProcedure(WindowHandle /*window*/, uint32_t message, uintptr_t /*wParam*/,
                                 intptr_t /*lParam*/) {
-  if (Fake().recordLogs) Fake().calls.push_back("DefaultWindowProcedure " + std::to_string(message));
+  if (Fake().recordLogs)
+    Fake().calls.push_back("DefaultWindowProcedure " + std::to_string(message));
   return 0;
 }
 
@@ -315,7 +315,8 @@ int32_t CheckMenuItem(MenuHandle menu, int32_t commandId, uint32_t flags) {
   auto& checks = reinterpret_cast<fake::FakeWindow*>(menu)->checks;
   auto it = checks.find(commandId);
   if (it == checks.end()) return -1;
-  int32_t previous = it->second ? static_cast<int32_t>(MF_CHECKED) : static_cast<int32_t>(MF_UNCHECKED);
+  int32_t previous =
+      it->second ? static_cast<int32_t>(MF_CHECKED) : static_cast<int32_t>(MF_UNCHECKED);
   it->second = (flags & MF_CHECKED) != 0;
   return previous;
 }
@@ -344,7 +345,8 @@ FakeDevice& TheDevice() {
 }
 int32_t ReadLe32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+                              static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[3]) << 24);
 }
 }  // namespace
 
@@ -375,9 +377,7 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
   return reinterpret_cast<RenderDeviceHandle>(&device);
 }
 
-void ReleaseRenderDevice(RenderDeviceHandle /*device*/) {
-  fake::NoteCall("ReleaseRenderDevice");
-}
+void ReleaseRenderDevice(RenderDeviceHandle /*device*/) { fake::NoteCall("ReleaseRenderDevice"); }
 
 void ClearTarget(RenderDeviceHandle /*device*/, uint32_t argb) {
   fake::FakeState& state = Fake();
@@ -447,9 +447,7 @@ SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device) {
   return reinterpret_cast<SpriteBatchHandle>(&TheBatch());
 }
 
-void ReleaseSpriteBatch(SpriteBatchHandle /*batch*/) {
-  fake::NoteCall("ReleaseSpriteBatch");
-}
+void ReleaseSpriteBatch(SpriteBatchHandle /*batch*/) { fake::NoteCall("ReleaseSpriteBatch"); }
 
 void BeginSpriteBatch(SpriteBatchHandle batch) {
   fake::FakeState& state = Fake();
@@ -462,10 +460,12 @@ void SetSpriteTransform(SpriteBatchHandle batch, const Matrix4& transform) {
   reinterpret_cast<FakeBatch*>(batch)->transform = transform;
 }
 
-void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source, uint32_t colour) {
+void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source,
+                uint32_t colour) {
   fake::FakeState& state = Fake();
   if (state.recordDraws) {
-    state.draws.push_back({texture, source, colour, reinterpret_cast<FakeBatch*>(batch)->transform});
+    state.draws.push_back(
+        {texture, source, colour, reinterpret_cast<FakeBatch*>(batch)->transform});
   }
 }
 

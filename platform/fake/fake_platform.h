@@ -35,10 +35,10 @@ struct FakeWindow {
   std::string className;
   std::string title;
   uint32_t style = 0;
-  platform::Rect outer;       // outer rectangle on the desktop
+  platform::Rect outer;  // outer rectangle on the desktop
   bool visible = false;
   bool destroyed = false;
-  std::map<int32_t, bool> checks;   // menu command id -> check mark
+  std::map<int32_t, bool> checks;  // menu command id -> check mark
   std::vector<int32_t> ownerDrawnItems;
 };
 

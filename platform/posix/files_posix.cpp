@@ -176,7 +176,8 @@ bool WriteFile(FileHandle file, const void* bytes, size_t size) {
   if (Fails(FileStep::Write, nullptr)) return false;
   size_t written = 0;
   while (written < size) {
-    const ssize_t n = write(Descriptor(file), static_cast<const char*>(bytes) + written, size - written);
+    const ssize_t n =
+        write(Descriptor(file), static_cast<const char*>(bytes) + written, size - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     written += static_cast<size_t>(n);

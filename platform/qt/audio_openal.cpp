@@ -39,8 +39,8 @@ struct SoundSampleStore {
   ALenum alFormat = 0;
   ALsizei rate = 0;
   uint32_t frameBytes = 0;
-  uint32_t size = 0;       // bytes of samples the buffer holds
-  uint8_t silence = 0;     // the sample value of silence in this format
+  uint32_t size = 0;                      // bytes of samples the buffer holds
+  uint8_t silence = 0;                    // the sample value of silence in this format
   std::vector<SoundBufferObject*> users;  // the buffers playing these samples
 };
 
@@ -137,7 +137,8 @@ bool UploadSamples(SoundSampleStore* store, const uint8_t* samples) {
   }
   // OpenAL takes whole sample frames only; a partial last frame is dropped.
   size_t usable = store->size / store->frameBytes * store->frameBytes;
-  alBufferData(store->alBuffer, store->alFormat, samples, static_cast<ALsizei>(usable), store->rate);
+  alBufferData(store->alBuffer, store->alFormat, samples, static_cast<ALsizei>(usable),
+               store->rate);
   bool uploaded = alGetError() == AL_NO_ERROR;
   for (SoundBufferObject* user : store->users) {
     alSourcei(user->source, AL_BUFFER, static_cast<ALint>(store->alBuffer));

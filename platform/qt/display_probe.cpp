@@ -34,7 +34,9 @@ namespace {
 constexpr char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
 
 bool DeclaresPlatform(const QJsonObject& metaData, const QString& key) {
-  if (!metaData.value(QLatin1String("IID")).toString().startsWith(QLatin1String(kPlatformInterface))) {
+  if (!metaData.value(QLatin1String("IID"))
+           .toString()
+           .startsWith(QLatin1String(kPlatformInterface))) {
     return false;
   }
   const QJsonArray keys =
@@ -81,7 +83,8 @@ bool PluginInstalled(const QString& key) {
 // optionally followed by ":"-separated arguments.
 QStringList PlatformsToTry() {
   const QByteArray named = qgetenv("QT_QPA_PLATFORM");
-  if (!named.isEmpty()) return QString::fromLocal8Bit(named).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  if (!named.isEmpty())
+    return QString::fromLocal8Bit(named).split(QLatin1Char(';'), Qt::SkipEmptyParts);
   QStringList platforms;
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland") {
     platforms << QStringLiteral("wayland");

@@ -34,10 +34,14 @@ uintptr_t MouseFlags(const QMouseEvent* event) {
 
 uint32_t ButtonKey(Qt::MouseButton button) {
   switch (button) {
-    case Qt::LeftButton: return kVkLeftButton;
-    case Qt::RightButton: return kVkRightButton;
-    case Qt::MiddleButton: return kVkMiddleButton;
-    default: return 0;
+    case Qt::LeftButton:
+      return kVkLeftButton;
+    case Qt::RightButton:
+      return kVkRightButton;
+    case Qt::MiddleButton:
+      return kVkMiddleButton;
+    default:
+      return 0;
   }
 }
 
@@ -67,8 +71,10 @@ void GameView::mousePressEvent(QMouseEvent* event) {
   owner_->pointerInside = true;
   const QPoint pixel = PixelOf(event->position());
   const intptr_t point = platform::MakePointParam(pixel.x(), pixel.y());
-  if (event->button() == Qt::LeftButton) Post(owner_, platform::WM_LBUTTONDOWN, MouseFlags(event), point);
-  if (event->button() == Qt::RightButton) Post(owner_, platform::WM_RBUTTONDOWN, MouseFlags(event), point);
+  if (event->button() == Qt::LeftButton)
+    Post(owner_, platform::WM_LBUTTONDOWN, MouseFlags(event), point);
+  if (event->button() == Qt::RightButton)
+    Post(owner_, platform::WM_RBUTTONDOWN, MouseFlags(event), point);
 }
 
 void GameView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -82,8 +88,10 @@ void GameView::mouseReleaseEvent(QMouseEvent* event) {
   if (owner_ == nullptr) return;
   const QPoint pixel = PixelOf(event->position());
   const intptr_t point = platform::MakePointParam(pixel.x(), pixel.y());
-  if (event->button() == Qt::LeftButton) Post(owner_, platform::WM_LBUTTONUP, MouseFlags(event), point);
-  if (event->button() == Qt::RightButton) Post(owner_, platform::WM_RBUTTONUP, MouseFlags(event), point);
+  if (event->button() == Qt::LeftButton)
+    Post(owner_, platform::WM_LBUTTONUP, MouseFlags(event), point);
+  if (event->button() == Qt::RightButton)
+    Post(owner_, platform::WM_RBUTTONUP, MouseFlags(event), point);
 }
 
 void GameView::mouseMoveEvent(QMouseEvent* event) {
@@ -96,16 +104,15 @@ void GameView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   owner_->pointerInside = true;
-  Post(owner_, platform::WM_MOUSEMOVE, MouseFlags(event), platform::MakePointParam(pixel.x(), pixel.y()));
+  Post(owner_, platform::WM_MOUSEMOVE, MouseFlags(event),
+       platform::MakePointParam(pixel.x(), pixel.y()));
 }
 
 void GameView::enterEvent(QEnterEvent* /*event*/) {
   if (owner_ != nullptr) owner_->pointerInside = true;
 }
 
-void GameView::leaveEvent(QEvent* /*event*/) {
-  PointerLeft();
-}
+void GameView::leaveEvent(QEvent* /*event*/) { PointerLeft(); }
 
 void GameView::PointerLeft() {
   if (owner_ == nullptr || !owner_->pointerInside) return;

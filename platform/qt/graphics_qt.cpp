@@ -55,8 +55,8 @@ struct QtRenderDevice {
   QPainter painter;
   QtWindow* window = nullptr;
   float transform[6] = {1, 0, 0, 1, 0, 0};  // the batch's current transform
-  FrameRecord pending;   // recorded since the last paint
-  FrameRecord shown;     // what the back buffer and the window show
+  FrameRecord pending;                      // recorded since the last paint
+  FrameRecord shown;                        // what the back buffer and the window show
   bool shownValid = false;
   bool pendingPainted = true;
   int presentCount = 0;  // frames actually handed to the window
@@ -128,7 +128,9 @@ void Tint(const QImage& source, uint32_t colour, const OpRect& cell, QImage* tar
   for (int y = 0; y < size.height(); ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
     const int sy = cell.top - border + y;
-    const QRgb* in = sy >= 0 && sy < source.height() ? reinterpret_cast<const QRgb*>(source.constScanLine(sy)) : nullptr;
+    const QRgb* in = sy >= 0 && sy < source.height()
+                         ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))
+                         : nullptr;
     for (int x = 0; x < size.width(); ++x) {
       const int sx = cell.left - border + x;
       if (in == nullptr || sx < 0 || sx >= source.width()) {
@@ -256,7 +258,8 @@ bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, 
   const int32_t rawHeight = static_cast<int32_t>(ReadLe(info + 8, 4));
   const uint32_t bits = ReadLe(info + 14, 2);
   uint32_t colours = ReadLe(info + 32, 4);
-  if (ReadLe(info, 4) != kInfoHeader || ReadLe(info + 12, 2) != 1 || ReadLe(info + 16, 4) != 0) return false;
+  if (ReadLe(info, 4) != kInfoHeader || ReadLe(info + 12, 2) != 1 || ReadLe(info + 16, 4) != 0)
+    return false;
   if (bits != 4 && bits != 8) return false;
   if (colours == 0) colours = 1u << bits;
   if (colours > (1u << bits) || width <= 0 || width > 16384 || rawHeight == 0 ||
@@ -278,7 +281,8 @@ bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, 
   if (image.isNull()) return false;
   for (int32_t row = 0; row < height; ++row) {
     // Rows are stored bottom up unless the height is negative.
-    const uint8_t* in = bytes + pixelOffset + rowBytes * static_cast<size_t>(rawHeight < 0 ? row : height - 1 - row);
+    const uint8_t* in = bytes + pixelOffset +
+                        rowBytes * static_cast<size_t>(rawHeight < 0 ? row : height - 1 - row);
     QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t index = bits == 8 ? in[x] : (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F);
@@ -355,7 +359,8 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
   // Default-initialised: the two frame records' sprites beyond their counts
   // mean nothing, and a zero fill would make all of their pages resident.
   auto* device = new QtRenderDevice;
-  device->backBuffer = QImage(owner->clientWidth, owner->clientHeight, QImage::Format_ARGB32_Premultiplied);
+  device->backBuffer =
+      QImage(owner->clientWidth, owner->clientHeight, QImage::Format_ARGB32_Premultiplied);
   if (device->backBuffer.isNull()) {
     delete device;
     return nullptr;
@@ -398,9 +403,7 @@ void ClearTarget(RenderDeviceHandle handle, uint32_t argb) {
   device->pendingPainted = false;
 }
 
-bool BeginScene(RenderDeviceHandle handle) {
-  return DeviceOf(handle) != nullptr;
-}
+bool BeginScene(RenderDeviceHandle handle) { return DeviceOf(handle) != nullptr; }
 
 void EndScene(RenderDeviceHandle /*handle*/) {
   // The painter draws at once; there is nothing to finish.
@@ -451,9 +454,7 @@ bool GetTextureSize(TextureHandle handle, int32_t* width, int32_t* height) {
   return true;
 }
 
-void ReleaseTexture(TextureHandle handle) {
-  delete TextureOf(handle);
-}
+void ReleaseTexture(TextureHandle handle) { delete TextureOf(handle); }
 
 SpriteBatchHandle CreateSpriteBatch(RenderDeviceHandle device) {
   if (device == nullptr) return nullptr;
@@ -521,14 +522,13 @@ FontHandle CreateTextFont(RenderDeviceHandle device, int32_t height, int32_t wei
   font->font = QApplication::font();
   font->font.setPixelSize(std::max(1, height));
   // Both speak the same 100-to-900 weight scale; 0 asks for the normal one.
-  font->font.setWeight(weight <= 0 ? QFont::Normal : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+  font->font.setWeight(weight <= 0 ? QFont::Normal
+                                   : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   font->ascent = QFontMetrics(font->font).ascent();
   return reinterpret_cast<FontHandle>(font);
 }
 
-void ReleaseTextFont(FontHandle font) {
-  delete reinterpret_cast<qtbackend::QtFont*>(font);
-}
+void ReleaseTextFont(FontHandle font) { delete reinterpret_cast<qtbackend::QtFont*>(font); }
 
 void DrawTextLine(FontHandle handle, const char* text, int32_t x, int32_t y, uint32_t colour) {
   auto* font = reinterpret_cast<qtbackend::QtFont*>(handle);

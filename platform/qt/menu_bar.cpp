@@ -39,7 +39,8 @@ int HeightOfBar(QMenuBar* bar, int width) {
 QtMenu* FindMenu(platform::MenuHandle menu) {
   if (menu == nullptr) return nullptr;
   for (QtWindow* window : GetQtPlatform().windows) {
-    if (window->menuBar != nullptr && reinterpret_cast<platform::MenuHandle>(&window->menu) == menu) {
+    if (window->menuBar != nullptr &&
+        reinterpret_cast<platform::MenuHandle>(&window->menu) == menu) {
       return &window->menu;
     }
   }
@@ -109,11 +110,13 @@ bool AppendOwnerDrawnMenuItem(MenuHandle handle, int32_t itemId) {
   auto* item = new qtbackend::OwnerDrawnItem(window, itemId, menu->bar);
   MqMeasureItem measure{static_cast<uint32_t>(itemId), 0, 0};
   bool handled = false;
-  qtbackend::SendToProcedure(window, WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure), &handled);
+  qtbackend::SendToProcedure(window, WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure),
+                             &handled);
   QSize size(0, 0);
   if (handled) {
-    size = QSize(static_cast<int>(std::min<uint32_t>(measure.width, INT32_MAX)),
-                 static_cast<int>(std::min<uint32_t>(measure.height, qtbackend::kMaxOwnerDrawnHeight)));
+    size = QSize(
+        static_cast<int>(std::min<uint32_t>(measure.width, INT32_MAX)),
+        static_cast<int>(std::min<uint32_t>(measure.height, qtbackend::kMaxOwnerDrawnHeight)));
   }
   // The bar's own width hint, taken while it holds only the drop-downs, is
   // what they need; the item gets what is left of the bar.

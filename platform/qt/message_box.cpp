@@ -20,7 +20,8 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   if (qtbackend::EnsureApplication() == nullptr) {
     // Nowhere to show it: the text goes to standard error, and a question
     // counts as declined.
-    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "",
+                 text != nullptr ? text : "");
     return okCancel ? IDCANCEL : IDOK;
   }
   QtWindow* window = FindWindow(owner);
@@ -39,8 +40,8 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
     titleFont.setBold(true);
     const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
                              6 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
-    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-                  1, grid->columnCount());
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   }
   box.setDefaultButton(QMessageBox::Ok);
   if (okCancel) box.setEscapeButton(QMessageBox::Cancel);

@@ -75,7 +75,8 @@ void OwnerDrawnItem::paintEvent(QPaintEvent* /*event*/) {
 
 void OwnerDrawnItem::mouseReleaseEvent(QMouseEvent* event) {
   // A menu-bar item without a drop-down is a command of its own.
-  if (owner_ != nullptr && event->button() == Qt::LeftButton && rect().contains(PixelOf(event->position()))) {
+  if (owner_ != nullptr && event->button() == Qt::LeftButton &&
+      rect().contains(PixelOf(event->position()))) {
     Post(owner_, platform::WM_COMMAND, static_cast<uintptr_t>(itemId_) & 0xFFFF, 0);
   }
 }

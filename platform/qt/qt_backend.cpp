@@ -153,7 +153,8 @@ void SetUpApplication(QApplication* application) {
     platform.waitTimer = new QTimer(application);
     platform.waitTimer->setSingleShot(true);
     platform.waitTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(platform.waitTimer, &QTimer::timeout, [] { GetQtPlatform().waitExpired = true; });
+    QObject::connect(platform.waitTimer, &QTimer::timeout,
+                     [] { GetQtPlatform().waitExpired = true; });
   }
   platform.windows.reserve(8);
   TakeTerminationAsClose(application);
@@ -235,26 +236,45 @@ uint32_t VirtualKeyOf(int qtKey) {
     return 0x70 + static_cast<uint32_t>(qtKey - Qt::Key_F1);
   }
   switch (qtKey) {
-    case Qt::Key_Escape: return platform::VK_ESCAPE;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Escape:
+      return platform::VK_ESCAPE;
+    case Qt::Key_Backspace:
+      return 0x08;
+    case Qt::Key_Tab:
+      return 0x09;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    case Qt::Key_Pause:
+      return 0x13;
+    case Qt::Key_PageUp:
+      return 0x21;
+    case Qt::Key_PageDown:
+      return 0x22;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    default:
+      return 0;
   }
 }
 
@@ -279,9 +299,7 @@ void SetTimerResolution(uint32_t /*milliseconds*/) {
   // no system-wide resolution to raise.
 }
 
-void YieldProcessor() {
-  std::this_thread::yield();
-}
+void YieldProcessor() { std::this_thread::yield(); }
 
 // Diagnostics.
 
@@ -309,9 +327,15 @@ void OutputDebugText(const char* text) {
 bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size_t* size) {
   res::ResourceType type = res::ResourceType::Bitmap;
   switch (kind) {
-    case ResourceKind::Bitmap: type = res::ResourceType::Bitmap; break;
-    case ResourceKind::Wave: type = res::ResourceType::Wave; break;
-    case ResourceKind::Icon: type = res::ResourceType::Icon; break;
+    case ResourceKind::Bitmap:
+      type = res::ResourceType::Bitmap;
+      break;
+    case ResourceKind::Wave:
+      type = res::ResourceType::Wave;
+      break;
+    case ResourceKind::Icon:
+      type = res::ResourceType::Icon;
+      break;
   }
   res::ByteView view;
   if (!res::FindEmbedded(type, id, &view)) return false;
@@ -320,9 +344,7 @@ bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size
   return true;
 }
 
-void ReleaseResourceMemory() {
-  res::ReleaseEmbeddedPages();
-}
+void ReleaseResourceMemory() { res::ReleaseEmbeddedPages(); }
 
 // The message queue.
 
@@ -371,7 +393,8 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
       when.it_value.tv_nsec = static_cast<long>((due % seconds(1)).count());
       timerfd_settime(platform.waitTimerFd, TFD_TIMER_ABSTIME, &when, nullptr);
     } else {
-      platform.waitTimer->start(static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+      platform.waitTimer->start(
+          static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
     }
   }
   while (!waiting() && !platform.waitExpired) {

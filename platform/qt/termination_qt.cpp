@@ -41,7 +41,8 @@ void PostCloseToEveryWindow() {
 void TakeTerminationAsClose(QApplication* application) {
   QtPlatform& platform = GetQtPlatform();
   if (pipe2(platform.terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(platform.terminationPipe[0], QSocketNotifier::Read, application);
+  auto* notifier =
+      new QSocketNotifier(platform.terminationPipe[0], QSocketNotifier::Read, application);
   QObject::connect(notifier, &QSocketNotifier::activated, [] { PostCloseToEveryWindow(); });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;

@@ -103,8 +103,9 @@ using qtbackend::QtWindow;
 
 bool RegisterWindowClass(const WindowClassDesc& windowClass) {
   qtbackend::QtPlatform& platform = GetQtPlatform();
-  if (qtbackend::EnsureApplication() == nullptr || windowClass.className == nullptr || windowClass.className[0] == '\0' ||
-      windowClass.procedure == nullptr || platform.classCount >= qtbackend::QtPlatform::kMaxClasses ||
+  if (qtbackend::EnsureApplication() == nullptr || windowClass.className == nullptr ||
+      windowClass.className[0] == '\0' || windowClass.procedure == nullptr ||
+      platform.classCount >= qtbackend::QtPlatform::kMaxClasses ||
       qtbackend::FindClass(windowClass.className) != nullptr) {
     return false;
   }
@@ -148,7 +149,8 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
   if (windowClass->iconId != 0 &&
       FindResourceBytes(ResourceKind::Icon, windowClass->iconId, &iconBytes, &iconSize)) {
     QPixmap icon;
-    if (icon.loadFromData(iconBytes, static_cast<uint>(iconSize))) window->widget->setWindowIcon(icon);
+    if (icon.loadFromData(iconBytes, static_cast<uint>(iconSize)))
+      window->widget->setWindowIcon(icon);
   }
   if (windowClass->menu != nullptr) {
     window->menuBar = new QMenuBar(window->widget);
@@ -190,7 +192,8 @@ void ShowPlatformWindow(WindowHandle handle) {
   QWindow* native = window->widget->windowHandle();
   QElapsedTimer waited;
   waited.start();
-  while (native != nullptr && !native->isExposed() && waited.elapsed() < qtbackend::kExposeWaitMilliseconds) {
+  while (native != nullptr && !native->isExposed() &&
+         waited.elapsed() < qtbackend::kExposeWaitMilliseconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (!native->isExposed()) QThread::msleep(1);
   }
@@ -203,7 +206,8 @@ void DestroyPlatformWindow(WindowHandle handle) {
   platform.windows.erase(std::find(platform.windows.begin(), platform.windows.end(), window));
   platform.ring.RemoveWindow(handle);
   qtbackend::DetachPresenter(window);
-  for (qtbackend::MenuItemEntry& item : window->menu.items) QObject::disconnect(item.action, nullptr, nullptr, nullptr);
+  for (qtbackend::MenuItemEntry& item : window->menu.items)
+    QObject::disconnect(item.action, nullptr, nullptr, nullptr);
   window->widget->Forget();
   window->view->Forget();
   if (window->ownerDrawn != nullptr) window->ownerDrawn->Forget();
@@ -236,7 +240,8 @@ bool GetWindowRect(WindowHandle handle, Rect* outer) {
   QtWindow* window = FindWindow(handle);
   if (window == nullptr || outer == nullptr) return false;
   const QRect frame = window->widget->frameGeometry();
-  *outer = Rect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+  *outer =
+      Rect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
   return true;
 }
 
@@ -278,7 +283,8 @@ bool OpenWebAddress(const char* address) {
   if (address == nullptr || qtbackend::EnsureApplication() == nullptr) return false;
   const QUrl url(QString::fromUtf8(address), QUrl::StrictMode);
   // Only web addresses: anything else could start a local program.
-  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
     return false;
   }
   return QDesktopServices::openUrl(url);

@@ -88,8 +88,8 @@ std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height) {
   PutLittleEndian(bytes, 40, 4);  // info header size
   PutLittleEndian(bytes, static_cast<uint32_t>(width), 4);
   PutLittleEndian(bytes, static_cast<uint32_t>(height), 4);
-  PutLittleEndian(bytes, 1, 2);   // planes
-  PutLittleEndian(bytes, 8, 2);   // bits per pixel
+  PutLittleEndian(bytes, 1, 2);  // planes
+  PutLittleEndian(bytes, 8, 2);  // bits per pixel
   bytes.resize(54, 0);
   return bytes;
 }
@@ -197,13 +197,9 @@ bool AppFixture::StartUp() {
   return LoadStartUpData(GetGameFlow());
 }
 
-platform::WindowHandle AppFixture::Window() const {
-  return GetWindowHost().window;
-}
+platform::WindowHandle AppFixture::Window() const { return GetWindowHost().window; }
 
-fake::FakeWindow& AppFixture::MainWindow() const {
-  return *fake::WindowOf(GetWindowHost().window);
-}
+fake::FakeWindow& AppFixture::MainWindow() const { return *fake::WindowOf(GetWindowHost().window); }
 
 intptr_t AppFixture::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
   return WindowProcedure(Window(), message, wParam, lParam);

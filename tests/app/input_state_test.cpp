@@ -76,7 +76,8 @@ TEST_F(PumpTest, PressReleasePressInOnePhaseGivesOneEdgeAtTheSecondPosition) {
 
 TEST_F(PumpTest, PositionIsTheFullUnsignedSixteenBitsOfEachHalf) {
   // A zoomed window on a large screen gives client positions above 32767.
-  fake::Fake().queue.push_back({Window(), platform::WM_LBUTTONDOWN, 0, static_cast<intptr_t>(0xFFFE8001u)});
+  fake::Fake().queue.push_back(
+      {Window(), platform::WM_LBUTTONDOWN, 0, static_cast<intptr_t>(0xFFFE8001u)});
   PumpAll();
   EXPECT_EQ(GetMouseState().left.x, 0x8001);
   EXPECT_EQ(GetMouseState().left.y, 0xFFFE);
@@ -128,7 +129,8 @@ TEST_F(PumpTest, EachButtonsReleaseLeavesTheOtherButtonAlone) {
     bool leftDown;
     bool rightDown;
   };
-  const Case cases[] = {{platform::WM_RBUTTONUP, true, false}, {platform::WM_LBUTTONUP, false, true}};
+  const Case cases[] = {{platform::WM_RBUTTONUP, true, false},
+                        {platform::WM_LBUTTONUP, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.release);
     GetMouseState() = MouseState{};

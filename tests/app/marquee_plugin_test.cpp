@@ -53,7 +53,8 @@ TEST_F(PlugInTest, BoundPlugInIsSetUpOnTheHiddenWindowBeforeTheMenuCommands) {
   InstallPlugIn(MARQUEE_FIXTURE_FULL);
   ASSERT_TRUE(StartUp());
   EXPECT_EQ(PlugInCalls(), (std::vector<std::string>{"SetTextMaxBytes 50", InitializeLine()}));
-  for (const std::string& line : fake::Fake().debugLines) EXPECT_NE(line, "not found Marquee.dll\n");
+  for (const std::string& line : fake::Fake().debugLines)
+    EXPECT_NE(line, "not found Marquee.dll\n");
   const WindowHost& host = GetWindowHost();
   ASSERT_EQ(host.count, 5);
   EXPECT_EQ(host.handlers[2].message, platform::WM_MEASUREITEM);
@@ -105,7 +106,8 @@ TEST_F(PlugInTest, PlugInWithoutOneEntryPointIsReleasedAndNeverCalled) {
   Send(platform::WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure));
   EXPECT_EQ(fake::Fake().calls, std::vector<std::string>{"DefaultWindowProcedure 44"});
   // The handlers themselves refuse while no plug-in is bound.
-  EXPECT_FALSE(OnMeasureItem(Window(), platform::WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure)));
+  EXPECT_FALSE(
+      OnMeasureItem(Window(), platform::WM_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&measure)));
   EXPECT_FALSE(OnDrawItem(Window(), platform::WM_DRAWITEM, 0, 0));
   UnloadMarqueePlugin(GetMarqueePlugin());
   EXPECT_EQ(PlugInCalls(), std::vector<std::string>{"Unload"});

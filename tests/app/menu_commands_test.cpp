@@ -23,9 +23,7 @@ int CountCalls(const std::string& call) {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-platform::Rect OuterRect(const fake::FakeWindow& window) {
-  return window.outer;
-}
+platform::Rect OuterRect(const fake::FakeWindow& window) { return window.outer; }
 
 class MenuTest : public apptest::AppFixture {
  protected:
@@ -74,7 +72,7 @@ TEST_F(MenuTest, VolumeCommandSetsTheClassStoresItAndKeepsOneMark) {
     const char* key;
     int32_t volume;
   };
-  const Case cases[] = {{215, "SE", 50}, {210, "SE", 0}, {220, "SE", 100},
+  const Case cases[] = {{215, "SE", 50},   {210, "SE", 0},  {220, "SE", 100},
                         {240, "BGM", 100}, {230, "BGM", 0}, {236, "BGM", 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -348,7 +346,8 @@ TEST_F(MenuTest, ZoomToTheModeAlreadyInMovesNothing) {
 TEST_F(MenuTest, MaximisedSizeIsTheZoomedSizeCentredOnTheScreen) {
   platform::MinMaxInfo info{};
   info.minTrackSize = {11, 12};
-  EXPECT_TRUE(OnGetMinMaxInfo(Window(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
+  EXPECT_TRUE(
+      OnGetMinMaxInfo(Window(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
   EXPECT_EQ(info.maxSize.x, 1386);
   EXPECT_EQ(info.maxSize.y, 1040);
   EXPECT_EQ(info.maxPosition.x, 960 - 693);
@@ -358,7 +357,8 @@ TEST_F(MenuTest, MaximisedSizeIsTheZoomedSizeCentredOnTheScreen) {
 
   // Narrower than 4:3, the maximised window is the zoomed one that fits.
   fake::Fake().workArea = {0, 0, 1280, 1024};
-  EXPECT_TRUE(OnGetMinMaxInfo(Window(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
+  EXPECT_TRUE(
+      OnGetMinMaxInfo(Window(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info)));
   EXPECT_EQ(info.maxSize.x, 1278);
   EXPECT_EQ(info.maxSize.y, 1003);
   EXPECT_EQ(info.maxPosition.x, 1);

@@ -92,19 +92,21 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
   EXPECT_EQ(GetAppState().clientWidth, 640);
   EXPECT_EQ(GetAppState().clientHeight, 480);
 
-  std::vector<std::string> bringUp(state.calls.begin(),
-                                   state.calls.begin() + IndexOf(state.calls, "ShowPlatformWindow") + 1);
+  std::vector<std::string> bringUp(
+      state.calls.begin(), state.calls.begin() + IndexOf(state.calls, "ShowPlatformWindow") + 1);
   // The sound device comes after the graphics device and goes before it.
-  EXPECT_EQ(bringUp, (std::vector<std::string>{"CreatePlatformWindow", "OpenGraphicsSystem",
-                                               "CreateRenderDevice", "OpenSoundOutput", "CreateTexture",
-                                               "CreateTexture", "CreateTexture", "CreateTexture",
-                                               "CreateTexture", "ReleaseResourceMemory", "ShowPlatformWindow"}));
+  EXPECT_EQ(bringUp,
+            (std::vector<std::string>{
+                "CreatePlatformWindow", "OpenGraphicsSystem", "CreateRenderDevice",
+                "OpenSoundOutput", "CreateTexture", "CreateTexture", "CreateTexture",
+                "CreateTexture", "CreateTexture", "ReleaseResourceMemory", "ShowPlatformWindow"}));
   std::vector<std::string> tearDown(state.calls.begin() + IndexOf(state.calls, "ReleaseTexture"),
                                     state.calls.end());
-  EXPECT_EQ(tearDown, (std::vector<std::string>{"ReleaseTexture", "ReleaseTexture", "ReleaseTexture",
-                                                "ReleaseTexture", "ReleaseTexture", "ReleaseSpriteBatch",
-                                                "CloseSoundOutput", "ReleaseRenderDevice",
-                                                "ReleaseGraphicsSystem", "DestroyPlatformWindow"}));
+  EXPECT_EQ(tearDown,
+            (std::vector<std::string>{"ReleaseTexture", "ReleaseTexture", "ReleaseTexture",
+                                      "ReleaseTexture", "ReleaseTexture", "ReleaseSpriteBatch",
+                                      "CloseSoundOutput", "ReleaseRenderDevice",
+                                      "ReleaseGraphicsSystem", "DestroyPlatformWindow"}));
   // The sound device was opened for the main window and closed with its sounds.
   const fake::FakeAudio& audio = fake::FakeAudioState();
   ASSERT_EQ(audio.devices.size(), 1u);
@@ -121,10 +123,9 @@ TEST_F(RunTest, EachWayToQuitEndsTheRunAfterTheFrameThatTakesIt) {
     uint32_t message;
     uintptr_t wParam;
   };
-  const Case cases[] = {
-      {"close box", platform::WM_CLOSE, 0},
-      {"Escape", platform::WM_KEYDOWN, platform::VK_ESCAPE},
-      {"command 200", platform::WM_COMMAND, 200}};
+  const Case cases[] = {{"close box", platform::WM_CLOSE, 0},
+                        {"Escape", platform::WM_KEYDOWN, platform::VK_ESCAPE},
+                        {"command 200", platform::WM_COMMAND, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     apptest::ResetProgram();
@@ -142,7 +143,8 @@ TEST_F(RunTest, EachWayToQuitEndsTheRunAfterTheFrameThatTakesIt) {
     EXPECT_TRUE(state.boxes.empty());
     // The window stays until the teardown destroys it, once.
     EXPECT_EQ(std::count(state.calls.begin(), state.calls.end(), "DestroyPlatformWindow"), 1);
-    EXPECT_GT(IndexOf(state.calls, "DestroyPlatformWindow"), IndexOf(state.calls, "ReleaseGraphicsSystem"));
+    EXPECT_GT(IndexOf(state.calls, "DestroyPlatformWindow"),
+              IndexOf(state.calls, "ReleaseGraphicsSystem"));
   }
 }
 
@@ -206,9 +208,11 @@ TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
     RegisterCounter();
     // Queued at the end of the first frame; from then on the queue holds
     // more than the run takes.
-    OnEachFrame([](int frame) {
-      if (frame == 1) QueueTicks(5000);
-    }, 50);
+    OnEachFrame(
+        [](int frame) {
+          if (frame == 1) QueueTicks(5000);
+        },
+        50);
     EXPECT_TRUE(Run());
     const std::map<int, int>& handled = HandledPerFrame();
     ASSERT_EQ(handled.size(), 5u);
@@ -255,17 +259,18 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
     bool soundTried;  // the sound device was asked for: only once the graphics device exists
   };
   const Case cases[] = {
-      {"class", [] { fake::Fake().failRegisterClass = true; }, "ウィンドウの初期化に失敗しました", false,
-       false},
+      {"class", [] { fake::Fake().failRegisterClass = true; }, "ウィンドウの初期化に失敗しました",
+       false, false},
       {"window", [] { fake::Fake().failCreateWindow = true; }, kGraphicsError, false, false},
-      {"graphics system", [] { fake::Fake().failGraphicsSystem = true; }, kGraphicsError, true, false},
+      {"graphics system", [] { fake::Fake().failGraphicsSystem = true; }, kGraphicsError, true,
+       false},
       {"device", [] { fake::Fake().failRenderDevice = true; }, kGraphicsError, true, false},
-      {"sound", [] { fake::FakeAudioState().failOpenDevice = true; }, "DirectSoundの初期化に失敗しました",
+      {"sound", [] { fake::FakeAudioState().failOpenDevice = true; },
+       "DirectSoundの初期化に失敗しました", true, true},
+      {"texture", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 403); },
+       kStartUpError, true, true},
+      {"wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 304); }, kStartUpError,
        true, true},
-      {"texture", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 403); }, kStartUpError,
-       true, true},
-      {"wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 304); }, kStartUpError, true,
-       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -289,13 +294,15 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
     ASSERT_EQ(audio.devices.size(), c.soundTried && !audio.failOpenDevice ? 1u : 0u);
     if (!audio.devices.empty()) {
       EXPECT_TRUE(audio.devices[0].closed);
-      EXPECT_LT(IndexOf(state.calls, "CloseSoundOutput"), IndexOf(state.calls, "ReleaseRenderDevice"));
+      EXPECT_LT(IndexOf(state.calls, "CloseSoundOutput"),
+                IndexOf(state.calls, "ReleaseRenderDevice"));
     }
     EXPECT_EQ(GetWindowHost().window, nullptr);
     if (c.window) {
       ASSERT_EQ(state.windows.size(), 1u);
       EXPECT_EQ(state.boxes[0].owner, reinterpret_cast<const void*>(&state.windows.front()));
-      EXPECT_LT(IndexOf(state.calls, "ShowMessageBox エラー"), IndexOf(state.calls, "DestroyPlatformWindow"));
+      EXPECT_LT(IndexOf(state.calls, "ShowMessageBox エラー"),
+                IndexOf(state.calls, "DestroyPlatformWindow"));
       EXPECT_TRUE(state.windows.front().destroyed);
     } else {
       EXPECT_EQ(state.boxes[0].owner, nullptr);

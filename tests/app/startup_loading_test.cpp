@@ -162,7 +162,8 @@ TEST_F(StartUpTest, PlacesInUseRunToTheLastNonZeroEntry) {
     ASSERT_TRUE(WriteRecordFile(c.entries, "data\\flipwell.sav"));
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(GetRankingBoard().used, c.used);
-    for (int i = 0; i < kRecordEntryCount; ++i) EXPECT_EQ(GetRankingBoard().entries[i], c.entries[i]);
+    for (int i = 0; i < kRecordEntryCount; ++i)
+      EXPECT_EQ(GetRankingBoard().entries[i], c.entries[i]);
     EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 0);
   }
 }

@@ -83,7 +83,8 @@ TEST_F(WindowHostTest, MainWindowIsMadeHiddenWithAClientAreaOf640By480) {
 TEST_F(WindowHostTest, ClassThatCannotBeRegisteredFailsWithoutAWindow) {
   apptest::ResetProgram();
   fake::Fake().failRegisterClass = true;
-  EXPECT_FALSE(CreateMainWindow(BuildWindowConfig(platform::Rect{0, 0, 640, 480}), GetWindowHost()));
+  EXPECT_FALSE(
+      CreateMainWindow(BuildWindowConfig(platform::Rect{0, 0, 640, 480}), GetWindowHost()));
   EXPECT_EQ(GetWindowHost().window, nullptr);
   EXPECT_TRUE(fake::Fake().windows.empty());
 }
@@ -102,8 +103,9 @@ TEST_F(WindowHostTest, EveryMatchingHandlerRunsAndAnyTrueOneStopsDefaultProcessi
   };
   const platform::WindowHandle window = Window();
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "first true " << (c.first == FirstHandler<true>)
-                                    << ", second true " << (c.second == SecondHandler<true>));
+    SCOPED_TRACE(testing::Message()
+                 << "first true " << (c.first == FirstHandler<true>) << ", second true "
+                 << (c.second == SecondHandler<true>));
     GetWindowHost() = NewWindowHost();
     GetWindowHost().window = window;
     HandlerLog().clear();

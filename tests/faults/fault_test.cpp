@@ -163,8 +163,8 @@ class FaultTest : public apptest::AppFixture {
 };
 
 TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
-  const std::optional<std::string> brokenWave =
-      store_test::ReadBytes(std::string(FLIPWELL_SOURCE_DIR) + "/tests/data/waves/data_cut_short.wav");
+  const std::optional<std::string> brokenWave = store_test::ReadBytes(
+      std::string(FLIPWELL_SOURCE_DIR) + "/tests/data/waves/data_cut_short.wav");
   ASSERT_TRUE(brokenWave.has_value());
   struct Case {
     const char* what;
@@ -173,10 +173,12 @@ TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
   };
   const Case cases[] = {
       {"no sound output", [] { fake::FakeAudioState().failOpenDevice = true; }, kSoundError},
-      {"sound buffers refused", [] { fake::FakeAudioState().failCreateBuffer = true; }, kStartUpError},
+      {"sound buffers refused", [] { fake::FakeAudioState().failCreateBuffer = true; },
+       kStartUpError},
       {"missing bitmap", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 401); },
        kStartUpError},
-      {"missing wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 303); }, kStartUpError},
+      {"missing wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 303); },
+       kStartUpError},
       {"broken wave",
        [&brokenWave] {
          fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), 301}] =
@@ -345,8 +347,10 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
       {"record file, renaming", "flipwell.sav", platform::FileStep::Rename, true},
       {"settings file, flushing", "flipwell.ini", platform::FileStep::Flush, false},
       {"settings file, renaming", "flipwell.ini", platform::FileStep::Rename, true},
-      {"record file, writing a named temporary", "flipwell.sav", platform::FileStep::Write, true, false},
-      {"settings file, flushing a named temporary", "flipwell.ini", platform::FileStep::Flush, true, false},
+      {"record file, writing a named temporary", "flipwell.sav", platform::FileStep::Write, true,
+       false},
+      {"settings file, flushing a named temporary", "flipwell.ini", platform::FileStep::Flush, true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -95,8 +95,8 @@ TEST_F(ButtonListTest, ZoomedClickOnTheEdgeIsConvertedInSinglePrecision) {
       {644, 483, 160, 435, true},    // logical 159, 432
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight << " at " << c.x
-                                    << ", " << c.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.clientWidth << " x " << c.clientHeight << " at " << c.x << ", " << c.y);
     GetButtonList() = ButtonList{};
     ASSERT_TRUE(AddButton(ButtonId::Quit, 32, 32));
     GetAppState().scaleX = static_cast<float>(c.clientWidth) / 640.0f;

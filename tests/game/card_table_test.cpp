@@ -50,7 +50,8 @@ TEST_F(CardTableTest, DrawsBackOrFaceFromTheSheetCentredOnTheCard) {
 }
 
 TEST_F(CardTableTest, AddCardRefusesTheFiftyThirdCard) {
-  for (int32_t i = 0; i < 52; ++i) ASSERT_TRUE(AddCard(i / 13, static_cast<uint8_t>(i % 13 + 1), i, i));
+  for (int32_t i = 0; i < 52; ++i)
+    ASSERT_TRUE(AddCard(i / 13, static_cast<uint8_t>(i % 13 + 1), i, i));
   EXPECT_FALSE(AddCard(0, 1, 5, 5));
   EXPECT_EQ(GetCardTable().cardCount, 52);
   EXPECT_EQ(GetCardTable().cards[51].x, 51);
@@ -66,10 +67,10 @@ TEST_F(CardTableTest, FlipNarrowsTheOldSideThenWidensTheNewOneOverTwelveFrames) 
     bool back;
   };
   const Expected frames[] = {
-      {1.0f, true},        {1.0f, true},        {5.0f / 6.0f, true}, {4.0f / 6.0f, true},
-      {3.0f / 6.0f, true}, {2.0f / 6.0f, true}, {1.0f / 6.0f, true}, {0.0f, false},
+      {1.0f, true},         {1.0f, true},         {5.0f / 6.0f, true},  {4.0f / 6.0f, true},
+      {3.0f / 6.0f, true},  {2.0f / 6.0f, true},  {1.0f / 6.0f, true},  {0.0f, false},
       {1.0f / 6.0f, false}, {2.0f / 6.0f, false}, {3.0f / 6.0f, false}, {4.0f / 6.0f, false},
-      {1.0f, false},       {1.0f, false},
+      {1.0f, false},        {1.0f, false},
   };
   for (size_t k = 0; k < std::size(frames); ++k) {
     SCOPED_TRACE(k);
@@ -154,8 +155,8 @@ TEST_F(CardTableTest, HitBoxIsTheRestingPictureHalfOpenOnTheRightAndBottom) {
     bool hit;
   };
   const Case cases[] = {
-      {75, 163, true},  {124, 237, true}, {100, 200, true},
-      {74, 200, false}, {125, 200, false}, {100, 162, false}, {100, 238, false},
+      {75, 163, true},   {124, 237, true},  {100, 200, true},  {74, 200, false},
+      {125, 200, false}, {100, 162, false}, {100, 238, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -217,10 +218,11 @@ TEST_F(CardTableTest, ZoomedClickOnACardEdgeIsConvertedInSinglePrecision) {
       {768, 576, 636, 49, -1},    // logical x 530: just right of cell 9
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight << " at " << c.x
-                                    << ", " << c.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.clientWidth << " x " << c.clientHeight << " at " << c.x << ", " << c.y);
     GetCardTable() = CardTable{};
-    for (int32_t n = 0; n < 52; ++n) ASSERT_TRUE(AddCard(0, 1, 28 + 53 * (n % 12), 41 + 78 * (n / 12)));
+    for (int32_t n = 0; n < 52; ++n)
+      ASSERT_TRUE(AddCard(0, 1, 28 + 53 * (n % 12), 41 + 78 * (n / 12)));
     GetAppState().scaleX = static_cast<float>(c.clientWidth) / 640.0f;
     GetAppState().scaleY = static_cast<float>(c.clientHeight) / 480.0f;
     PressEdgeAt(c.x, c.y);
@@ -263,7 +265,8 @@ TEST_F(CardTableTest, FaceUpCardsAreCountedAndFoundInTableOrder) {
 }
 
 TEST_F(CardTableTest, RemovingACardKeepsTheOthersInPlaceAndLeavesAHole) {
-  for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(AddCard(i, static_cast<uint8_t>(i + 1), 28 + 53 * i, 41));
+  for (int32_t i = 0; i < 4; ++i)
+    ASSERT_TRUE(AddCard(i, static_cast<uint8_t>(i + 1), 28 + 53 * i, 41));
   EXPECT_FALSE(RemoveCard(4));
   EXPECT_FALSE(RemoveCard(-1));
   ASSERT_TRUE(RemoveCard(1));

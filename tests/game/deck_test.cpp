@@ -158,7 +158,8 @@ int32_t FlightCoordinate(int32_t target, int32_t from, int dealFrame) {
   const int64_t t[3] = {0, 11184811, 22369622};
   const int64_t one = int64_t{1} << 25;
   const int64_t oneMinusT = RoundToSingle(one - t[dealFrame]);
-  const int64_t sum = RoundToSingle(RoundToSingle(target * t[dealFrame]) + RoundToSingle(from * oneMinusT));
+  const int64_t sum =
+      RoundToSingle(RoundToSingle(target * t[dealFrame]) + RoundToSingle(from * oneMinusT));
   return static_cast<int32_t>(sum >> 25);
 }
 

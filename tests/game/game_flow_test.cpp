@@ -70,9 +70,7 @@ class GameFlowTest : public GameFixture {
     }
     return flags;
   }
-  bool RecordFileExists() const {
-    return std::filesystem::exists(workDir_ + "/data/flipwell.sav");
-  }
+  bool RecordFileExists() const { return std::filesystem::exists(workDir_ + "/data/flipwell.sav"); }
   std::vector<int32_t> RecordFileEntries() const {
     int32_t entries[kRecordEntryCount] = {};
     EXPECT_TRUE(ReadRecordFile(entries, "data\\flipwell.sav"));
@@ -195,7 +193,7 @@ TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
 TEST_F(GameFlowTest, ClicksDuringTheDealAreNeitherTakenNorRemembered) {
   const int s = StartGame();
   Frames(20);
-  ClickFrame(28, 41);   // card 0 lies there already
+  ClickFrame(28, 41);  // card 0 lies there already
   Frames(30);
   ClickFrame(40, 420);  // the dimmed quit button
   RunUntilState(GameState::WaitPick);
@@ -266,7 +264,7 @@ TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
   Frames(43);
   EXPECT_EQ(GetCardTable().cardCount, 52);
   EXPECT_EQ(DrawnWith(0).size() - BacksDrawn().size(), 2u);  // both faces up
-  Frame();  // m + 44
+  Frame();                                                   // m + 44
   ASSERT_EQ(LastFrame(), m + 44);
   EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
   EXPECT_EQ(GetCardTable().cardCount, 50);
@@ -579,7 +577,8 @@ TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
   EXPECT_EQ(GetRankingBoard().newest, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, LateQuitTest, testing::Values(platform::IDOK, platform::IDCANCEL));
+INSTANTIATE_TEST_SUITE_P(Answers, LateQuitTest,
+                         testing::Values(platform::IDOK, platform::IDCANCEL));
 
 // A whole game with a fixed seed, read from the deal's diagnostic lines and
 // played with a few misses, then a second game that misses the full board.

@@ -1,7 +1,6 @@
 #include "tests/game/game_test_fixture.h"
 
 #include "app/app_state.h"
-#include "tests/app/app_test_fixture.h"
 #include "app/input_state.h"
 #include "game/button_list.h"
 #include "game/deck.h"
@@ -11,6 +10,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/resources.h"
 #include "sound/sound_table.h"
+#include "tests/app/app_test_fixture.h"
 
 namespace gametest {
 
@@ -69,8 +69,9 @@ void GameFixture::SetUp() {
   ReleaseSounds(sounds);
   fake::ResetFakeAudio();
   for (const TestWave& wave : kTestWaves) {
-    fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave),
-                                    wave.resourceId}] = apptest::MakeWave(wave.sampleBytes);
+    fake::Fake()
+        .resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), wave.resourceId}] =
+        apptest::MakeWave(wave.sampleBytes);
   }
   ASSERT_TRUE(OpenSoundDevice(sounds, nullptr));
   ASSERT_TRUE(LoadSoundSlot(sounds, 0, 300, false));

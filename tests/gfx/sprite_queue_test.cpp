@@ -43,7 +43,9 @@ class SpriteQueueTest : public apptest::AppFixture {
     for (const fake::DrawRecord& draw : fake::Fake().draws) tags.push_back(draw.source.left);
     return tags;
   }
-  static platform::TextureHandle Texture(int32_t slot) { return GetTextureTable().slots[slot].texture; }
+  static platform::TextureHandle Texture(int32_t slot) {
+    return GetTextureTable().slots[slot].texture;
+  }
 };
 
 TEST_F(SpriteQueueTest, HoldsExactly8192CommandsAFrameAndAcceptsAgainAfterAFlush) {
@@ -107,7 +109,8 @@ TEST_F(SpriteQueueTest, HigherLayersComeFirstAndPushOrderWithinALayer) {
   const struct {
     int32_t layer;
     int32_t tag;
-  } pushes[] = {{0, 1}, {0, 2}, {-1, 3}, {3, 4}, {0, 5}, {-2147483647 - 1, 6}, {3, 7}, {-1, 8}, {1, 9}};
+  } pushes[] = {{0, 1}, {0, 2},  {-1, 3}, {3, 4}, {0, 5}, {-2147483647 - 1, 6},
+                {3, 7}, {-1, 8}, {1, 9}};
   for (const auto& push : pushes) ASSERT_TRUE(Push(push.layer, push.tag));
   ASSERT_TRUE(FlushSpriteQueue());
   EXPECT_EQ(DrawnTags(), (std::vector<int32_t>{4, 7, 9, 1, 2, 5, 3, 8, 6}));
@@ -136,10 +139,10 @@ TEST_F(SpriteQueueTest, TransformScalesAndRotatesAboutTheCornerThenPlaces) {
     Point expected;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, {100.0f, 50.0f}},     // the corner stays put
-      {1.0f, 1.0f, 90.0f, 10.0f, 0.0f, {100.0f, 60.0f}},   // clockwise on a y-down screen
+      {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, {100.0f, 50.0f}},    // the corner stays put
+      {1.0f, 1.0f, 90.0f, 10.0f, 0.0f, {100.0f, 60.0f}},  // clockwise on a y-down screen
       {1.0f, 1.0f, 90.0f, 0.0f, 10.0f, {90.0f, 50.0f}},
-      {0.5f, 1.0f, 0.0f, 50.0f, 0.0f, {125.0f, 50.0f}},    // 50 texels cover x to x + 25
+      {0.5f, 1.0f, 0.0f, 50.0f, 0.0f, {125.0f, 50.0f}},  // 50 texels cover x to x + 25
       {0.5f, 1.0f, 0.0f, 0.0f, 75.0f, {100.0f, 125.0f}},
       {2.0f, 3.0f, 180.0f, 1.0f, 1.0f, {98.0f, 47.0f}},
       {1.0f, 1.0f, -90.0f, 10.0f, 0.0f, {100.0f, 40.0f}},
@@ -147,7 +150,8 @@ TEST_F(SpriteQueueTest, TransformScalesAndRotatesAboutTheCornerThenPlaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.scaleY << " " << c.rotation << " at "
                                     << c.u << "," << c.v);
-    ASSERT_TRUE(PushSprite(0, 100.0f, 50.0f, 0, 0xFFFFFFFF, c.scaleX, c.scaleY, c.rotation, 0, 0, 50, 75));
+    ASSERT_TRUE(
+        PushSprite(0, 100.0f, 50.0f, 0, 0xFFFFFFFF, c.scaleX, c.scaleY, c.rotation, 0, 0, 50, 75));
     ASSERT_TRUE(FlushSpriteQueue());
     ASSERT_EQ(fake::Fake().draws.size(), 1u);
     const fake::DrawRecord& draw = fake::Fake().draws[0];

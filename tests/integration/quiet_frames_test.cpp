@@ -79,10 +79,14 @@ class SessionPlayer {
   int ThinkFrames(GameState state) {
     ++moves_;
     switch (state) {
-      case GameState::Title: return gamesFinished_ > 0 ? 230 : 150;
-      case GameState::Result: return 120;
-      case GameState::WaitPick: return 2 + (moves_ * 13) % 41;
-      default: return 0;
+      case GameState::Title:
+        return gamesFinished_ > 0 ? 230 : 150;
+      case GameState::Result:
+        return 120;
+      case GameState::WaitPick:
+        return 2 + (moves_ * 13) % 41;
+      default:
+        return 0;
     }
   }
 
@@ -106,7 +110,8 @@ class SessionPlayer {
         return;
       }
       if (pairs_ == 8 || pairs_ == 12) {
-        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom, 0);
+        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom,
+                                      0);
         return;
       }
       if (pairs_ == 10) {
@@ -148,7 +153,8 @@ class SessionPlayer {
   void ClickLogical(int x, int y) {
     const AppState& app = GetAppState();
     if (GetGameFlow().state == GameState::Title) missedThisGame_ = false;
-    mouse_.Click(static_cast<int>((x + 0.5) * app.scaleX), static_cast<int>((y + 0.5) * app.scaleY));
+    mouse_.Click(static_cast<int>((x + 0.5) * app.scaleX),
+                 static_cast<int>((y + 0.5) * app.scaleY));
   }
 
   apptest::ScriptedMouse mouse_;
@@ -163,9 +169,9 @@ class SessionPlayer {
 
 // Everything of a run that can be seen, heard or found on disk.
 struct Observed {
-  std::vector<std::pair<uint32_t, uint64_t>> presents;  // time, what the frame drew
+  std::vector<std::pair<uint32_t, uint64_t>> presents;      // time, what the frame drew
   std::vector<std::tuple<uint32_t, int32_t, bool>> sounds;  // time, buffer size, looping
-  std::vector<std::pair<uint32_t, std::string>> boxes;  // time, caption
+  std::vector<std::pair<uint32_t, std::string>> boxes;      // time, caption
   std::string recordFile;
   std::string settingsFile;
   uint32_t endTime = 0;

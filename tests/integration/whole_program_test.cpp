@@ -194,7 +194,8 @@ TEST_F(WholeProgramTest, BuiltInResourcesAreThere) {
   const uint8_t* data = nullptr;
   size_t size = 0;
   for (int32_t id : {400, 401, 402, 403, 404}) {
-    EXPECT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, id, &data, &size)) << id;
+    EXPECT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, id, &data, &size))
+        << id;
   }
   for (int32_t id : {300, 301, 303, 304}) {
     EXPECT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Wave, id, &data, &size)) << id;
@@ -413,7 +414,8 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
     NarrowScreenRun& r = *result;
     switch (r.phase) {
       case 0:
-        if (!restored) platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, 203, 0);
+        if (!restored)
+          platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, 203, 0);
         r.phase = 1;
         break;
       case 1:

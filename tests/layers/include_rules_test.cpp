@@ -40,13 +40,18 @@ Place PlaceOf(const std::string& path) {
   };
   // Longer folders first, so that platform/qt/ is not taken for platform/.
   static const Row kRows[] = {
-      {"platform/qt", 3, true}, {"platform/fake", 3, true},
-      {"app", 8, false},        {"game", 6, false},
-      {"gfx", 4, false},        {"sound", 4, false},
-      {"store", 4, false},      {"platform", 2, false},
+      {"platform/qt", 3, true},
+      {"platform/fake", 3, true},
+      {"app", 8, false},
+      {"game", 6, false},
+      {"gfx", 4, false},
+      {"sound", 4, false},
+      {"store", 4, false},
+      {"platform", 2, false},
       // What the platform's back ends build on: the embedded resources and
       // the plug-in's public C header.
-      {"res", 0, false},        {"plugins", 0, false},
+      {"res", 0, false},
+      {"plugins", 0, false},
   };
   for (const Row& row : kRows) {
     const std::string prefix = std::string(row.folder) + "/";
@@ -67,7 +72,8 @@ bool IsQtHeader(const std::string& name) {
 }
 
 bool IsOpenAlHeader(const std::string& name) {
-  static const std::regex kOpenAl(R"(^((AL|OpenAL)/.*|(al|alc|alext|efx|efx-presets|efx-creative)\.h)$)");
+  static const std::regex kOpenAl(
+      R"(^((AL|OpenAL)/.*|(al|alc|alext|efx|efx-presets|efx-creative)\.h)$)");
   return std::regex_match(name, kOpenAl);
 }
 
@@ -105,19 +111,21 @@ std::string Resolve(const fs::path& root, const std::string& file, const std::st
   if (quoted) {
     const fs::path beside = (root / file).parent_path() / name;
     if (fs::exists(beside)) {
-      return fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root)).generic_string();
+      return fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root))
+          .generic_string();
     }
   }
   return fs::path(name).lexically_normal().generic_string();
 }
 
-void CheckLine(const fs::path& root, const std::string& file, int lineNumber, const std::string& name,
-               bool quoted, Scan& scan) {
+void CheckLine(const fs::path& root, const std::string& file, int lineNumber,
+               const std::string& name, bool quoted, Scan& scan) {
   const std::string where = file + ":" + std::to_string(lineNumber) + ": ";
   const std::string header = Resolve(root, file, name, quoted);
   if (!NamesProjectFolder(root, header)) {
     if ((IsQtHeader(name) || IsOpenAlHeader(name)) && !MayUseQtAndOpenAl(file)) {
-      scan.violations.push_back(where + "includes " + name + ", a Qt or OpenAL header, outside platform/qt/");
+      scan.violations.push_back(where + "includes " + name +
+                                ", a Qt or OpenAL header, outside platform/qt/");
     }
     return;
   }
@@ -195,12 +203,12 @@ class PlantedIncludeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-layers"));
     root_ = scratch_.Path();
-    for (const char* header : {"app/app_state.h", "app/input_state.h", "app/debug_print.h",
-                               "app/window_host.h", "game/card_table.h", "gfx/sprite_queue.h",
-                               "sound/sound_table.h", "store/record_file.h", "platform/window.h",
-                               "platform/fake/fake_platform.h", "platform/qt/qt_backend.h",
-                               "res/embedded.h", "plugins/marquee.h", "bench/bench_game.h",
-                               "tests/app/app_test_fixture.h", "platform/program_info.h.in"}) {
+    for (const char* header :
+         {"app/app_state.h", "app/input_state.h", "app/debug_print.h", "app/window_host.h",
+          "game/card_table.h", "gfx/sprite_queue.h", "sound/sound_table.h", "store/record_file.h",
+          "platform/window.h", "platform/fake/fake_platform.h", "platform/qt/qt_backend.h",
+          "res/embedded.h", "plugins/marquee.h", "bench/bench_game.h",
+          "tests/app/app_test_fixture.h", "platform/program_info.h.in"}) {
       Write(header, "#pragma once\n");
     }
   }
@@ -280,7 +288,8 @@ TEST_F(PlantedIncludeTest, EachStrayIncludeIsReportedAndEachAllowedOneIsNot) {
     const Scan scan = CheckTree(root_);
     if (c.stray) {
       ASSERT_EQ(scan.violations.size(), 1u) << Joined(scan.violations);
-      EXPECT_EQ(scan.violations[0].rfind(std::string(c.file) + ":2: ", 0), 0u) << scan.violations[0];
+      EXPECT_EQ(scan.violations[0].rfind(std::string(c.file) + ":2: ", 0), 0u)
+          << scan.violations[0];
     } else {
       EXPECT_TRUE(scan.violations.empty()) << Joined(scan.violations);
     }

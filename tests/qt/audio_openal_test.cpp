@@ -78,12 +78,14 @@ platform::SoundBufferHandle MakeTone(platform::SoundDeviceHandle device, int mil
   void* part2 = nullptr;
   uint32_t bytes1 = 0;
   uint32_t bytes2 = 0;
-  if (!platform::LockSoundBuffer(buffer, 0, frames * 2, &part1, &bytes1, &part2, &bytes2)) return nullptr;
+  if (!platform::LockSoundBuffer(buffer, 0, frames * 2, &part1, &bytes1, &part2, &bytes2))
+    return nullptr;
   EXPECT_EQ(bytes1, frames * 2);
   EXPECT_EQ(bytes2, 0u);
   auto* samples = static_cast<int16_t*>(part1);
   for (uint32_t i = 0; i < frames; ++i) {
-    samples[i] = static_cast<int16_t>(12000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / 44100.0));
+    samples[i] =
+        static_cast<int16_t>(12000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / 44100.0));
   }
   EXPECT_TRUE(platform::UnlockSoundBuffer(buffer, part1, bytes1, part2, bytes2));
   return buffer;
@@ -94,7 +96,8 @@ platform::SoundBufferHandle MakeTone(platform::SoundDeviceHandle device, int mil
 // variables set as given. Returns the child's exit code.
 int RunThisTestWith(const std::vector<std::string>& openAlSettings) {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  std::string filter =
+      std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "ALSOFT_", 7) != 0) env.emplace_back(*entry);
@@ -141,8 +144,10 @@ TEST_F(OpenAlTest, BuffersTakeTheWavesOwnFormat) {
   for (uint16_t bits : {8, 16}) {
     for (uint16_t channels : {1, 2}) {
       for (uint32_t rate : {8000u, 11025u, 22050u, 44100u, 48000u, 96000u}) {
-        SCOPED_TRACE(testing::Message() << bits << " bits, " << channels << " channels, " << rate << " Hz");
-        platform::SoundBufferHandle buffer = platform::CreateSoundBuffer(device, Pcm(channels, rate, bits), 4000);
+        SCOPED_TRACE(testing::Message()
+                     << bits << " bits, " << channels << " channels, " << rate << " Hz");
+        platform::SoundBufferHandle buffer =
+            platform::CreateSoundBuffer(device, Pcm(channels, rate, bits), 4000);
         ASSERT_NE(buffer, nullptr);
         platform::ReleaseSoundBuffer(buffer);
       }
@@ -159,8 +164,8 @@ TEST_F(OpenAlTest, RefusesWhatItCannotPlay) {
   badAlign.blockAlign = 4;
   platform::WaveFormat noRate = kMono16;
   noRate.samplesPerSecond = 0;
-  const platform::WaveFormat refused[] = {floatFormat, Pcm(1, 44100, 24), Pcm(3, 44100, 16), Pcm(0, 44100, 8),
-                                          badAlign, noRate};
+  const platform::WaveFormat refused[] = {floatFormat,      Pcm(1, 44100, 24), Pcm(3, 44100, 16),
+                                          Pcm(0, 44100, 8), badAlign,          noRate};
   for (const platform::WaveFormat& format : refused) {
     EXPECT_EQ(platform::CreateSoundBuffer(device, format, 4000), nullptr);
   }

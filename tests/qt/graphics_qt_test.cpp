@@ -25,7 +25,8 @@ constexpr uint32_t kOrange = 0xFFFFC80E;
 
 // Palette of the test bitmaps.
 enum : uint8_t { kWhite, kKey, kNearKey, kMid, kRed, kBlue, kYellow };
-const std::vector<uint32_t> kPalette = {0xFFFFFF, 0x00FF00, 0x00FE00, 0x804020, 0xFF0000, 0x0000FF, 0xFFFF00};
+const std::vector<uint32_t> kPalette = {0xFFFFFF, 0x00FF00, 0x00FE00, 0x804020,
+                                        0xFF0000, 0x0000FF, 0xFFFF00};
 
 Matrix4 Transform(float scaleX, float scaleY, float degrees, float x, float y) {
   const float theta = degrees * 0.017453292f;
@@ -70,7 +71,8 @@ class QtGraphicsTest : public ::testing::Test {
 
   platform::TextureHandle Texture(int width, int height, const std::vector<uint8_t>& indices,
                                   bool fourBit = false) {
-    const std::vector<uint8_t> bytes = qttest::MakePaletteBmp(width, height, kPalette, indices, fourBit);
+    const std::vector<uint8_t> bytes =
+        qttest::MakePaletteBmp(width, height, kPalette, indices, fourBit);
     platform::TextureHandle texture =
         platform::CreateTextureFromImage(device_, bytes.data(), bytes.size(), kKeyGreen);
     if (texture != nullptr) textures_.push_back(texture);
@@ -137,7 +139,8 @@ TEST_F(QtGraphicsTest, ModulationMultipliesEachChannel) {
   // White, a mid colour, the key and red, each a 4 x 4 block.
   std::vector<uint8_t> indices(16 * 4);
   for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 16; ++x) indices[y * 16 + x] = std::vector<uint8_t>{kWhite, kMid, kKey, kRed}[x / 4];
+    for (int x = 0; x < 16; ++x)
+      indices[y * 16 + x] = std::vector<uint8_t>{kWhite, kMid, kKey, kRed}[x / 4];
   }
   platform::TextureHandle texture = Texture(16, 4, indices);
   ASSERT_NE(texture, nullptr);
@@ -186,7 +189,8 @@ TEST_F(QtGraphicsTest, OnlyExactlyKeyGreenBecomesTransparent) {
 
 TEST_F(QtGraphicsTest, SourceRectangleAndRotationPlaceTexels) {
   // A 4 x 2 strip: red, blue, yellow, white on top, key below.
-  platform::TextureHandle texture = Texture(4, 2, {kRed, kBlue, kYellow, kWhite, kKey, kKey, kKey, kKey});
+  platform::TextureHandle texture =
+      Texture(4, 2, {kRed, kBlue, kYellow, kWhite, kKey, kKey, kKey, kKey});
   ASSERT_NE(texture, nullptr);
   // Rotated 90 degrees clockwise about (100, 50): texel (u, 0) covers the
   // pixel left of x = 100, at y = 50 + u.
@@ -251,7 +255,8 @@ TEST_F(QtGraphicsTest, TheProgramsBitmapsLoadAtTheirSizes) {
     const uint8_t* bytes = nullptr;
     size_t size = 0;
     ASSERT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Bitmap, c.id, &bytes, &size));
-    platform::TextureHandle texture = platform::CreateTextureFromImage(device_, bytes, size, kKeyGreen);
+    platform::TextureHandle texture =
+        platform::CreateTextureFromImage(device_, bytes, size, kKeyGreen);
     ASSERT_NE(texture, nullptr);
     textures_.push_back(texture);
     int32_t width = 0;
@@ -260,14 +265,16 @@ TEST_F(QtGraphicsTest, TheProgramsBitmapsLoadAtTheirSizes) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     // Texel for texel what Qt's own decoder makes of the bytes, keyed.
-    QImage expected = QImage::fromData(bytes, static_cast<int>(size)).convertToFormat(QImage::Format_ARGB32);
+    QImage expected =
+        QImage::fromData(bytes, static_cast<int>(size)).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < expected.height(); ++y) {
       for (int x = 0; x < expected.width(); ++x) {
         const QRgb texel = expected.pixel(x, y);
         expected.setPixel(x, y, texel == kKeyGreen ? 0u : texel | 0xFF000000u);
       }
     }
-    EXPECT_TRUE(qttest::TextureImage(texture) == expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_TRUE(qttest::TextureImage(texture) ==
+                expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   }
 }
 
@@ -275,7 +282,8 @@ TEST_F(QtGraphicsTest, BytesThatAreNoPictureMakeNoTexture) {
   const uint8_t junk[] = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   EXPECT_EQ(platform::CreateTextureFromImage(device_, junk, sizeof junk, kKeyGreen), nullptr);
   EXPECT_EQ(platform::CreateTextureFromImage(device_, nullptr, 0, kKeyGreen), nullptr);
-  std::vector<uint8_t> bmp = qttest::MakePaletteBmp(4, 4, kPalette, std::vector<uint8_t>(16, kWhite));
+  std::vector<uint8_t> bmp =
+      qttest::MakePaletteBmp(4, 4, kPalette, std::vector<uint8_t>(16, kWhite));
   EXPECT_EQ(platform::CreateTextureFromImage(nullptr, bmp.data(), bmp.size(), kKeyGreen), nullptr);
   bmp.resize(40);  // cut off inside the header
   EXPECT_EQ(platform::CreateTextureFromImage(device_, bmp.data(), bmp.size(), kKeyGreen), nullptr);
@@ -287,8 +295,10 @@ TEST_F(QtGraphicsTest, TintedCopiesAreMadeOncePerColourAndStayFew) {
   const Matrix4 at = Transform(1, 1, 0, 0, 0);
   Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFFFFFFFF}, {texture, at, Rect{0, 0, 8, 8}, 0xFFFFFFFF}});
   EXPECT_EQ(qttest::TintedCopyCount(texture), 0);
-  Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFF000000}, {texture, at, Rect{0, 0, 8, 8}, kOrange},
-         {texture, at, Rect{0, 0, 8, 8}, 0xFF000000}, {texture, at, Rect{0, 0, 8, 8}, kOrange}});
+  Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFF000000},
+         {texture, at, Rect{0, 0, 8, 8}, kOrange},
+         {texture, at, Rect{0, 0, 8, 8}, 0xFF000000},
+         {texture, at, Rect{0, 0, 8, 8}, kOrange}});
   EXPECT_EQ(qttest::TintedCopyCount(texture), 2);
   // Many colours and cells: the cache stays bounded and each draw still has
   // its colour.
@@ -324,10 +334,11 @@ TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
       for (int x = 0; x < texels.width(); ++x) {
         const QRgb t = qUnpremultiply(texels.pixel(x, y));
         auto mul = [](int c, uint32_t f) { return static_cast<int>((c * f + 127) / 255); };
-        tinted.setPixel(x, y, qPremultiply(qRgba(mul(qRed(t), (colour >> 16) & 0xFF),
-                                                 mul(qGreen(t), (colour >> 8) & 0xFF),
-                                                 mul(qBlue(t), colour & 0xFF),
-                                                 mul(qAlpha(t), colour >> 24))));
+        tinted.setPixel(
+            x, y,
+            qPremultiply(qRgba(mul(qRed(t), (colour >> 16) & 0xFF),
+                               mul(qGreen(t), (colour >> 8) & 0xFF), mul(qBlue(t), colour & 0xFF),
+                               mul(qAlpha(t), colour >> 24))));
       }
     }
     struct Case {
@@ -336,9 +347,10 @@ TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
     };
     std::vector<Case> cases;
     for (int f = 0; f < 12; ++f) {  // the steps of a card's flip, centred on its x
-      const float scale = f < 6 ? 1.0f - static_cast<float>(f) / 6.0f : static_cast<float>(f - 6) / 6.0f;
-      cases.push_back({scale, 1.0f, 0.0f, 100.0f - scale * 8.0f + 0.25f * static_cast<float>(f), 60.5f,
-                       Rect{16, 8, 32, 24}});
+      const float scale =
+          f < 6 ? 1.0f - static_cast<float>(f) / 6.0f : static_cast<float>(f - 6) / 6.0f;
+      cases.push_back({scale, 1.0f, 0.0f, 100.0f - scale * 8.0f + 0.25f * static_cast<float>(f),
+                       60.5f, Rect{16, 8, 32, 24}});
       cases.push_back({scale, 1.0f, 0.0f, 200.3f - scale * 8.0f, 40.0f, Rect{0, 0, 16, 16}});
       cases.push_back({scale, 1.0f, 0.0f, 300.0f, 100.7f, Rect{48, 16, 64, 32}});
     }
@@ -354,9 +366,11 @@ TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
       expected.fill(kTableGreen);
       {
         QPainter painter(&expected);
-        painter.setTransform(QTransform(m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]));
+        painter.setTransform(
+            QTransform(m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]));
         painter.drawImage(QPointF(0, 0), tinted,
-                          QRectF(c.cell.left, c.cell.top, c.cell.right - c.cell.left, c.cell.bottom - c.cell.top));
+                          QRectF(c.cell.left, c.cell.top, c.cell.right - c.cell.left,
+                                 c.cell.bottom - c.cell.top));
       }
       ASSERT_TRUE(qttest::BackBufferImage(device_) == expected);
     }
@@ -396,7 +410,8 @@ TEST_F(QtGraphicsTest, PresentedFrameStretchesToALargerClientArea) {
 TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
   platform::TextureHandle texture = Texture(10, 10, std::vector<uint8_t>(100, kWhite));
   ASSERT_NE(texture, nullptr);
-  const std::vector<Draw> still = {{texture, Transform(1, 1, 0, 20, 20), Rect{0, 0, 10, 10}, kOrange}};
+  const std::vector<Draw> still = {
+      {texture, Transform(1, 1, 0, 20, 20), Rect{0, 0, 10, 10}, kOrange}};
   Frame(still);
   const int first = qttest::PresentCount(device_);
   EXPECT_GE(first, 1);
@@ -413,8 +428,9 @@ TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
       {"moved", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 10, 10}, kOrange}}},
       {"recoloured", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 10, 10}, 0xFFFFFFFF}}},
       {"another source", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF}}},
-      {"one more sprite", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF},
-                           {texture, Transform(1, 1, 0, 60, 60), Rect{0, 0, 5, 10}, kOrange}}},
+      {"one more sprite",
+       {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF},
+        {texture, Transform(1, 1, 0, 60, 60), Rect{0, 0, 5, 10}, kOrange}}},
       {"empty", {}},
   };
   int presented = qttest::PresentCount(device_);

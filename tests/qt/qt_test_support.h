@@ -17,7 +17,8 @@
 
 namespace qttest {
 
-inline constexpr uint32_t kTestStyle = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
+inline constexpr uint32_t kTestStyle =
+    platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
 inline constexpr const char* kTestClass = "flipwell-test";
 
 inline const platform::MenuItemDesc kViewItems[] = {{"最大化(&M)", 203}};
@@ -43,8 +44,8 @@ inline ProcedureLog& Log() {
   return *log;
 }
 
-inline intptr_t RecordingProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
-                                   intptr_t lParam) {
+inline intptr_t RecordingProcedure(platform::WindowHandle window, uint32_t message,
+                                   uintptr_t wParam, intptr_t lParam) {
   const platform::Message record{window, message, wParam, lParam};
   Log().received.push_back(record);
   if (Log().handler && Log().handler(record)) return 0;
@@ -70,10 +71,9 @@ inline platform::WindowHandle CreateTestWindow(bool show = true) {
   EnsureTestClass();
   platform::Rect outer{0, 0, 640, 480};
   platform::AdjustWindowRect(&outer, kTestStyle, true);
-  platform::WindowHandle window =
-      platform::CreatePlatformWindow(kTestClass, "Flipwell", kTestStyle, platform::CW_USEDEFAULT,
-                                     platform::CW_USEDEFAULT, outer.right - outer.left,
-                                     outer.bottom - outer.top);
+  platform::WindowHandle window = platform::CreatePlatformWindow(
+      kTestClass, "Flipwell", kTestStyle, platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+      outer.right - outer.left, outer.bottom - outer.top);
   if (window != nullptr && show) platform::ShowPlatformWindow(window);
   return window;
 }
@@ -114,8 +114,10 @@ inline void SendWidgetMouse(QWidget* widget, QEvent::Type type, QPointF position
 
 // An uncompressed bottom-up BMP with a palette: 8 bits per pixel, or 4 when
 // fourBit; indices gives one palette index per pixel, row by row from the top.
-inline std::vector<uint8_t> MakePaletteBmp(int width, int height, const std::vector<uint32_t>& palette,
-                                           const std::vector<uint8_t>& indices, bool fourBit = false) {
+inline std::vector<uint8_t> MakePaletteBmp(int width, int height,
+                                           const std::vector<uint32_t>& palette,
+                                           const std::vector<uint8_t>& indices,
+                                           bool fourBit = false) {
   const int bits = fourBit ? 4 : 8;
   const int rowBytes = ((width * bits + 31) / 32) * 4;
   const int colours = fourBit ? 16 : 256;

@@ -2,10 +2,10 @@
 // output and the embedded resources; and failing in order without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -55,7 +55,8 @@ TEST(QtDebug, LinesReachStandardErrorOnlyWhenTheirCategoryIsTurnedOn) {
       "^flipwell: not found Marquee\\.dll\n"
       "flipwell: セーブ読み込み失敗 100%s\n"
       "flipwell: cut at 255 characters, without a line break\n$";
-  EXPECT_EXIT(WriteDiagnosticsWithRules("flipwell.debug=true"), testing::ExitedWithCode(0), expected);
+  EXPECT_EXIT(WriteDiagnosticsWithRules("flipwell.debug=true"), testing::ExitedWithCode(0),
+              expected);
 }
 
 TEST(QtResources, EmbeddedResourcesAreFoundByKindAndNumber) {
@@ -110,7 +111,9 @@ int RunWithoutAnyDisplay() {
   unsetenv("WAYLAND_DISPLAY");
   platform::WindowClassDesc desc{};
   desc.className = "flipwell-headless";
-  desc.procedure = [](platform::WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
+  desc.procedure = [](platform::WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t {
+    return 0;
+  };
   if (platform::RegisterWindowClass(desc)) return 1;
   if (platform::OpenGraphicsSystem() != nullptr) return 2;
   platform::Rect area;
@@ -119,7 +122,8 @@ int RunWithoutAnyDisplay() {
       platform::IDCANCEL) {
     return 4;
   }
-  if (platform::ShowMessageBox(nullptr, "no display", "Error box", platform::MB_OK) != platform::IDOK) {
+  if (platform::ShowMessageBox(nullptr, "no display", "Error box", platform::MB_OK) !=
+      platform::IDOK) {
     return 5;
   }
   return 0;
@@ -127,7 +131,8 @@ int RunWithoutAnyDisplay() {
 
 TEST(QtWithoutDisplay, FailsInOrderInsteadOfAborting) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(RunWithoutAnyDisplay()), testing::ExitedWithCode(0), "Error box: no display");
+  EXPECT_EXIT(std::exit(RunWithoutAnyDisplay()), testing::ExitedWithCode(0),
+              "Error box: no display");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
 #include <QAction>
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/marquee_plugin.h"
 #include "app/menu_commands.h"
@@ -141,14 +141,18 @@ TEST_F(QtWindowTest, MouseButtonsBecomeMessagesAtClientPositions) {
   const Case cases[] = {
       {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 30, 40, platform::WM_LBUTTONDOWN},
       {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 31, 41, platform::WM_LBUTTONUP},
-      {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 639, 479, platform::WM_RBUTTONDOWN},
+      {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 639, 479,
+       platform::WM_RBUTTONDOWN},
       {QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 0, 0, platform::WM_RBUTTONUP},
       // The second press of a quick pair is a press like any other.
-      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 200, platform::WM_LBUTTONDOWN},
+      {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 200,
+       platform::WM_LBUTTONDOWN},
       {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 100, 200, platform::WM_LBUTTONUP},
       // Qt swallows the press that makes a double click and sends this instead.
-      {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, 101, 201, platform::WM_LBUTTONDOWN, true},
-      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 101, 201, platform::WM_LBUTTONUP, true},
+      {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, 101, 201,
+       platform::WM_LBUTTONDOWN, true},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 101, 201, platform::WM_LBUTTONUP,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "message " << c.expected << " at " << c.x << "," << c.y);
@@ -252,7 +256,8 @@ TEST_F(QtWindowTest, TriggeredItemPostsItsCommandAndLeavesTheMarkAlone) {
 TEST_F(QtWindowTest, CheckMarksRoundTripByCommandId) {
   platform::MenuHandle menu = platform::GetWindowMenu(window_);
   ASSERT_NE(menu, nullptr);
-  for (int32_t id : {203, 210, 215, 220, 201, 202}) EXPECT_FALSE(qttest::IsMenuItemChecked(menu, id));
+  for (int32_t id : {203, 210, 215, 220, 201, 202})
+    EXPECT_FALSE(qttest::IsMenuItemChecked(menu, id));
 
   EXPECT_EQ(platform::CheckMenuItem(menu, 210, platform::MF_CHECKED),
             static_cast<int32_t>(platform::MF_UNCHECKED));
@@ -387,7 +392,8 @@ TEST_F(QtWindowTest, MessageBoxesAnswerOkOrCancelWithJapaneseButtons) {
       {platform::MB_OKCANCEL, Answer::Escape, platform::IDCANCEL, okCancel},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " answer " << static_cast<int>(c.answer));
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << " answer " << static_cast<int>(c.answer));
     BoxSeen seen;
     AnswerNextBox(c.answer, &seen);
     const int result = platform::ShowMessageBox(window_, "Flipwell, Version 1.01\n<b>二行目</b>",
@@ -439,7 +445,8 @@ TEST_F(QtWindowTest, QueuedMessagesComeInOrderAndQuitComesLast) {
 
 TEST_F(QtWindowTest, AFullQueueRefusesMessagesButNotTheQuit) {
   int accepted = 0;
-  while (platform::PostPlatformMessage(window_, platform::WM_COMMAND, static_cast<uintptr_t>(accepted), 0)) {
+  while (platform::PostPlatformMessage(window_, platform::WM_COMMAND,
+                                       static_cast<uintptr_t>(accepted), 0)) {
     ++accepted;
     ASSERT_LT(accepted, 1000000);
   }
@@ -458,7 +465,8 @@ TEST_F(QtWindowTest, PointerMovesAreCoalesced) {
   for (int x = 0; x < 50; ++x) {
     qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(x, 5), Qt::NoButton, Qt::NoButton);
   }
-  qttest::SendWidgetMouse(view, QEvent::MouseButtonPress, QPointF(60, 6), Qt::LeftButton, Qt::LeftButton);
+  qttest::SendWidgetMouse(view, QEvent::MouseButtonPress, QPointF(60, 6), Qt::LeftButton,
+                          Qt::LeftButton);
   qttest::SendWidgetMouse(view, QEvent::MouseMove, QPointF(61, 7), Qt::NoButton, Qt::LeftButton);
   const std::vector<Message> messages = DrainMessages();
   ASSERT_EQ(messages.size(), 3u);
@@ -539,7 +547,8 @@ TEST_F(QtWindowTest, OwnerDrawnItemIsMeasuredAndPaintedByTheProcedure) {
       backgroundSeen = item->pixels[0];
       // A red block at the left half.
       for (int y = 0; y < item->height; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(item->pixels) + y * item->stride);
+        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(item->pixels) +
+                                                 y * item->stride);
         for (int x = 0; x < 40; ++x) line[x] = 0xFFFF0000u;
       }
       return true;
@@ -563,8 +572,10 @@ TEST_F(QtWindowTest, OwnerDrawnItemIsMeasuredAndPaintedByTheProcedure) {
   EXPECT_EQ(measures, 1);
 
   // A click on it is a command of its own.
-  qttest::SendWidgetMouse(item, QEvent::MouseButtonPress, QPointF(10, 5), Qt::LeftButton, Qt::LeftButton);
-  qttest::SendWidgetMouse(item, QEvent::MouseButtonRelease, QPointF(10, 5), Qt::LeftButton, Qt::NoButton);
+  qttest::SendWidgetMouse(item, QEvent::MouseButtonPress, QPointF(10, 5), Qt::LeftButton,
+                          Qt::LeftButton);
+  qttest::SendWidgetMouse(item, QEvent::MouseButtonRelease, QPointF(10, 5), Qt::LeftButton,
+                          Qt::NoButton);
   const std::vector<Message> commands = MessagesNamed(DrainMessages(), platform::WM_COMMAND);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wParam & 0xFFFF, 204u);
@@ -618,9 +629,9 @@ WindowHandle CreateWindowWithProgramMenu() {
   if (!registered) return nullptr;
   platform::Rect outer{0, 0, 640, 480};
   platform::AdjustWindowRect(&outer, qttest::kTestStyle, true);
-  WindowHandle window = platform::CreatePlatformWindow("flipwell-test-program-menu", "Flipwell", qttest::kTestStyle,
-                                                       platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                                       outer.right - outer.left, outer.bottom - outer.top);
+  WindowHandle window = platform::CreatePlatformWindow(
+      "flipwell-test-program-menu", "Flipwell", qttest::kTestStyle, platform::CW_USEDEFAULT,
+      platform::CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top);
   if (window != nullptr) platform::ShowPlatformWindow(window);
   return window;
 }
@@ -770,14 +781,16 @@ TEST(QtWindowClass, RegistrationNeedsANameAndAProcedureAndANewName) {
   desc.className = "flipwell-no-procedure";
   desc.procedure = nullptr;
   EXPECT_FALSE(platform::RegisterWindowClass(desc));
-  EXPECT_EQ(platform::CreatePlatformWindow("flipwell-unknown", "x", qttest::kTestStyle, 0, 0, 100, 100),
-            nullptr);
+  EXPECT_EQ(
+      platform::CreatePlatformWindow("flipwell-unknown", "x", qttest::kTestStyle, 0, 0, 100, 100),
+      nullptr);
   // A class without a menu makes windows without one.
   desc.className = "flipwell-plain";
   desc.procedure = qttest::RecordingProcedure;
   static bool registered = platform::RegisterWindowClass(desc);
   EXPECT_TRUE(registered);
-  WindowHandle plain = platform::CreatePlatformWindow("flipwell-plain", "x", qttest::kTestStyle, 10, 20, 300, 200);
+  WindowHandle plain =
+      platform::CreatePlatformWindow("flipwell-plain", "x", qttest::kTestStyle, 10, 20, 300, 200);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(platform::GetWindowMenu(plain), nullptr);
   EXPECT_EQ(qttest::ClientWidget(plain)->size(), QSize(300, 200));
@@ -785,7 +798,8 @@ TEST(QtWindowClass, RegistrationNeedsANameAndAProcedureAndANewName) {
 }
 
 TEST(QtWebAddress, OnlyWebAddressesAreOpened) {
-  for (const char* address : {"file:///bin/sh", "javascript:alert(1)", "/usr/bin/xterm", "", "http://exa mple"}) {
+  for (const char* address :
+       {"file:///bin/sh", "javascript:alert(1)", "/usr/bin/xterm", "", "http://exa mple"}) {
     SCOPED_TRACE(address);
     EXPECT_FALSE(platform::OpenWebAddress(address));
   }

@@ -51,7 +51,8 @@ std::string ParseBitmap(const res::ByteView& bytes, Bitmap* out) {
   const size_t n = bytes.size;
   if (n < 54) return "shorter than the two headers";
   if (d[0] != 'B' || d[1] != 'M') return "no BM signature";
-  if (Read32(d + 2) != n) return "bfSize " + std::to_string(Read32(d + 2)) + " is not the file size " + std::to_string(n);
+  if (Read32(d + 2) != n)
+    return "bfSize " + std::to_string(Read32(d + 2)) + " is not the file size " + std::to_string(n);
   const uint32_t offBits = Read32(d + 10);
   if (Read32(d + 14) != 40) return "info header is not a 40-byte BITMAPINFOHEADER";
   const int32_t width = static_cast<int32_t>(Read32(d + 18));
@@ -95,7 +96,8 @@ std::string ParseBitmap(const res::ByteView& bytes, Bitmap* out) {
 Bitmap LoadBitmap(int id) {
   res::ByteView bytes;
   Bitmap bitmap;
-  EXPECT_TRUE(res::FindEmbedded(res::ResourceType::Bitmap, id, &bytes)) << "bitmap " << id << " is not embedded";
+  EXPECT_TRUE(res::FindEmbedded(res::ResourceType::Bitmap, id, &bytes))
+      << "bitmap " << id << " is not embedded";
   if (bytes.data == nullptr) return bitmap;
   std::string problem = ParseBitmap(bytes, &bitmap);
   EXPECT_EQ(problem, "") << "bitmap " << id;
@@ -179,7 +181,8 @@ constexpr int kCardW = 50, kCardH = 75;
 std::vector<Rect> CardCells() {
   std::vector<Rect> cells;
   for (int suit = 0; suit < 4; ++suit)
-    for (int rank = 1; rank <= 13; ++rank) cells.push_back({(rank - 1) * kCardW, suit * kCardH, kCardW, kCardH});
+    for (int rank = 1; rank <= 13; ++rank)
+      cells.push_back({(rank - 1) * kCardW, suit * kCardH, kCardW, kCardH});
   cells.push_back({0, 300, kCardW, kCardH});   // joker
   cells.push_back({50, 300, kCardW, kCardH});  // joker
   cells.push_back({0, 375, kCardW, kCardH});   // the back the game draws
@@ -210,8 +213,9 @@ TEST(AssetFacts, EveryCardHasKeyCornersAndASolidBody) {
     // The rounded corners: the corner texel and its two neighbours on the
     // edges are key green at each of the four corners.
     const int right = r.x + r.w - 1, bottom = r.y + r.h - 1;
-    for (auto [cx, cy, dx, dy] : {std::array<int, 4>{r.x, r.y, 1, 1}, std::array<int, 4>{right, r.y, -1, 1},
-                                  std::array<int, 4>{r.x, bottom, 1, -1}, std::array<int, 4>{right, bottom, -1, -1}}) {
+    for (auto [cx, cy, dx, dy] :
+         {std::array<int, 4>{r.x, r.y, 1, 1}, std::array<int, 4>{right, r.y, -1, 1},
+          std::array<int, 4>{r.x, bottom, 1, -1}, std::array<int, 4>{right, bottom, -1, -1}}) {
       EXPECT_TRUE(b.IsKey(cx, cy));
       EXPECT_TRUE(b.IsKey(cx + dx, cy));
       EXPECT_TRUE(b.IsKey(cx, cy + dy));
@@ -264,8 +268,10 @@ TEST(AssetFacts, AllCardPicturesDiffer) {
   for (const Rect& r : CardCells()) {
     std::vector<uint8_t> cell;
     for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) cell.push_back(b.indices[static_cast<size_t>(y) * b.width + x]);
-    EXPECT_TRUE(seen.insert(cell).second) << "card cell at (" << r.x << ", " << r.y << ") repeats another";
+      for (int x = r.x; x < r.x + r.w; ++x)
+        cell.push_back(b.indices[static_cast<size_t>(y) * b.width + x]);
+    EXPECT_TRUE(seen.insert(cell).second)
+        << "card cell at (" << r.x << ", " << r.y << ") repeats another";
   }
 }
 
@@ -379,7 +385,8 @@ TEST(AssetFacts, WindowIconIsAPng) {
   EXPECT_TRUE(std::equal(signature, signature + 8, bytes.data));
   // The IHDR: width and height (big-endian) and RGBA colour type 6.
   auto be32 = [&](size_t at) {
-    return (uint32_t{bytes.data[at]} << 24) | (bytes.data[at + 1] << 16) | (bytes.data[at + 2] << 8) | bytes.data[at + 3];
+    return (uint32_t{bytes.data[at]} << 24) | (bytes.data[at + 1] << 16) |
+           (bytes.data[at + 2] << 8) | bytes.data[at + 3];
   };
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data + 12), 4), "IHDR");
   EXPECT_EQ(be32(16), 256u);
@@ -483,7 +490,8 @@ TEST_P(WaveFacts, DataHasTheTablesSampleByteCount) {
   const Chunk* fact = Find("fact");
   if (fact != nullptr) {
     ASSERT_EQ(fact->size, 4u);
-    EXPECT_EQ(Read32(bytes_.data + fact->bodyAt), w.sampleBytes / (w.channels * w.bitsPerSample / 8))
+    EXPECT_EQ(Read32(bytes_.data + fact->bodyAt),
+              w.sampleBytes / (w.channels * w.bitsPerSample / 8))
         << "the fact chunk counts sample frames";
   }
 }
@@ -508,11 +516,13 @@ TEST_P(WaveFacts, LevelsAreModerateAndTheEdgesClean) {
     for (size_t i = 0; i < frames; ++i) {
       double v = Sample(bytes_, *data, w, i, ch);
       peak = std::max(peak, std::abs(v));
-      if (i > 0) largestStep = std::max(largestStep, std::abs(v - Sample(bytes_, *data, w, i - 1, ch)));
+      if (i > 0)
+        largestStep = std::max(largestStep, std::abs(v - Sample(bytes_, *data, w, i - 1, ch)));
     }
     EXPECT_LE(peak, 0.9) << "no sample near full scale, so nothing clips";
     EXPECT_GE(peak, 0.1) << "and the sound is not silent";
-    const double first = Sample(bytes_, *data, w, 0, ch), last = Sample(bytes_, *data, w, frames - 1, ch);
+    const double first = Sample(bytes_, *data, w, 0, ch),
+                 last = Sample(bytes_, *data, w, frames - 1, ch);
     if (w.loops) {
       // The loop's seam, last sample to first, is a step like any other.
       EXPECT_LE(std::abs(first - last), largestStep);
@@ -531,6 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WaveCase{301, 1, 44100, 16, 46510, 16, {"fmt ", "data"}, false},
                     WaveCase{303, 1, 22050, 8, 10341, 16, {"fmt ", "fact", "data"}, false},
                     WaveCase{304, 2, 11025, 8, 1080450, 18, {"fmt ", "data"}, true}),
-    [](const testing::TestParamInfo<WaveCase>& info) { return "Wave" + std::to_string(info.param.id); });
+    [](const testing::TestParamInfo<WaveCase>& info) {
+      return "Wave" + std::to_string(info.param.id);
+    });
 
 }  // namespace

@@ -34,9 +34,7 @@ constexpr const char* kRecordPath = "data\\flipwell.sav";
 
 // Grid cells, as the deal lays the cards: twelve columns of 53 pixels from
 // x 28, rows of 78 pixels from y 41.
-int CellOf(const TableCard& card) {
-  return (card.y - 41) / 78 * 12 + (card.x - 28) / 53;
-}
+int CellOf(const TableCard& card) { return (card.y - 41) / 78 * 12 + (card.x - 28) / 53; }
 
 // The five best results so far, as the ranking should hold them.
 std::vector<int32_t> BestFive(std::vector<int32_t> results) {
@@ -265,19 +263,23 @@ TEST_F(SoakTest, ThousandRandomGamesKeepTheRecordFileAndTheRankingRight) {
     }
     // Nothing looks at the draws; not recording them keeps a frame cheap.
     fake::Fake().recordDraws = false;
-    fake::Fake().onMessageBox = [player](const fake::MessageBoxRecord& box) { player->AnswerBox(box); };
+    fake::Fake().onMessageBox = [player](const fake::MessageBoxRecord& box) {
+      player->AnswerBox(box);
+    };
     player->StartRun();
     OnEachFrame([player](int) { player->Step(); }, 2000000);
     std::srand(1000u + static_cast<unsigned>(run));
     AppState& app = GetAppState();
-    EXPECT_TRUE(RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480}))) << "run " << run;
+    EXPECT_TRUE(RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480})))
+        << "run " << run;
   }
   EXPECT_FALSE(player->Failed());
   EXPECT_EQ(player->Results().size(), static_cast<size_t>(kRuns * kGamesPerRun));
   // The random player did reach the rare paths.
   EXPECT_GT(player->QuitBoxes(), 0);
   EXPECT_GT(player->GamesGivenUp(), 0);
-  const auto [fewest, most] = std::minmax_element(player->Results().begin(), player->Results().end());
+  const auto [fewest, most] =
+      std::minmax_element(player->Results().begin(), player->Results().end());
   EXPECT_LT(*fewest, *most);
 }
 

@@ -83,7 +83,8 @@ TEST_F(SndObjTest, DestroyReleasesEveryBufferOnce) {
   ASSERT_NE(Make(300, 32), nullptr);
   DestroySndObj(obj);
   obj = nullptr;
-  for (const fake::FakeSoundBuffer& buffer : Audio().buffers) EXPECT_EQ(buffer.releases, 1) << buffer.index;
+  for (const fake::FakeSoundBuffer& buffer : Audio().buffers)
+    EXPECT_EQ(buffer.releases, 1) << buffer.index;
   DestroySndObj(nullptr);
 }
 
@@ -110,21 +111,55 @@ struct CreationFailure {
 };
 
 TEST_F(SndObjTest, FailedCreationLeavesNothingBehind) {
-  SetWave(320, sound_test::PcmWave(1, 44100, 24, sound_test::SampleBytes(30)));  // 24-bit: unsupported
-  SetWave(321, sound_test::RiffImage({{"fmt ", sound_test::FormatBody(1, 1, 8000, 8)}, {"data", {}}}));
+  SetWave(320,
+          sound_test::PcmWave(1, 44100, 24, sound_test::SampleBytes(30)));  // 24-bit: unsupported
+  SetWave(321,
+          sound_test::RiffImage({{"fmt ", sound_test::FormatBody(1, 1, 8000, 8)}, {"data", {}}}));
   const CreationFailure cases[] = {
-      {"missing resource", 42, false, 0, false, 0,
-       {"Sound Resource not find! - 42 -\n", "Could not get wave resource!\n", "Could not create SndObj object\n"}},
-      {"first buffer refused", 300, false, 1, false, 0,
+      {"missing resource",
+       42,
+       false,
+       0,
+       false,
+       0,
+       {"Sound Resource not find! - 42 -\n", "Could not get wave resource!\n",
+        "Could not create SndObj object\n"}},
+      {"first buffer refused",
+       300,
+       false,
+       1,
+       false,
+       0,
        {"Could not load sound buffer!\n", "Could not create SndObj object\n"}},
-      {"first buffer cannot be filled", 300, false, 0, true, 1,
-       {"Could not fill sound buffer!\n", "Could not load sound buffer!\n", "Could not create SndObj object\n"}},
+      {"first buffer cannot be filled",
+       300,
+       false,
+       0,
+       true,
+       1,
+       {"Could not fill sound buffer!\n", "Could not load sound buffer!\n",
+        "Could not create SndObj object\n"}},
       // With every duplicate refused, the fifth creation is buffer 4's.
-      {"fifth own buffer refused", 300, true, 5, false, 4,
+      {"fifth own buffer refused",
+       300,
+       true,
+       5,
+       false,
+       4,
        {"Could not load sound buffer!\n", "Could not create SndObj object\n"}},
-      {"unsupported format", 320, false, 0, false, 0,
+      {"unsupported format",
+       320,
+       false,
+       0,
+       false,
+       0,
        {"Could not load sound buffer!\n", "Could not create SndObj object\n"}},
-      {"no samples", 321, false, 0, false, 0,
+      {"no samples",
+       321,
+       false,
+       0,
+       false,
+       0,
        {"Could not load sound buffer!\n", "Could not create SndObj object\n"}},
   };
   for (const CreationFailure& c : cases) {
@@ -139,15 +174,18 @@ TEST_F(SndObjTest, FailedCreationLeavesNothingBehind) {
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Audio().buffers.size(), c.buffersMade);
     EXPECT_EQ(fake::LiveSoundBuffers(), 0);
-    for (const fake::FakeSoundBuffer& buffer : Audio().buffers) EXPECT_EQ(buffer.releases, 1) << buffer.index;
+    for (const fake::FakeSoundBuffer& buffer : Audio().buffers)
+      EXPECT_EQ(buffer.releases, 1) << buffer.index;
   }
 }
 
 TEST_F(SndObjTest, UnparsableResourceWritesEveryLevel) {
-  SetWave(330, sound_test::RiffImage({{"fmt ", sound_test::FormatBody(1, 1, 8000, 8, 12)}, {"data", {1, 2}}}));
+  SetWave(330, sound_test::RiffImage(
+                   {{"fmt ", sound_test::FormatBody(1, 1, 8000, 8, 12)}, {"data", {1, 2}}}));
   EXPECT_EQ(Make(330, 32), nullptr);
-  EXPECT_EQ(Lines(), (LineList{"Could not parse wave resource!\n", "Sound Resource not check!\n",
-                            "Could not get wave resource!\n", "Could not create SndObj object\n"}));
+  EXPECT_EQ(Lines(),
+            (LineList{"Could not parse wave resource!\n", "Sound Resource not check!\n",
+                      "Could not get wave resource!\n", "Could not create SndObj object\n"}));
   EXPECT_TRUE(Audio().buffers.empty());
 }
 
@@ -271,7 +309,8 @@ TEST_F(SndObjTest, FailedRestoreOrRefillFailsThePlay) {
   Audio().failRestore = false;
   Audio().failLock = true;
   EXPECT_FALSE(PlaySndObj(obj, 0));
-  EXPECT_EQ(Lines(), (LineList{"Could not fill sound buffer!\n", "Could not get free buffer for SndObj!\n"}));
+  EXPECT_EQ(Lines(), (LineList{"Could not fill sound buffer!\n",
+                               "Could not get free buffer for SndObj!\n"}));
   EXPECT_TRUE(Audio().plays.empty());
   EXPECT_FALSE(At(0).playing);
 }

@@ -43,8 +43,10 @@ class SoundTableTest : public SoundTest {
 
 TEST(VolumeToAttenuationTest, MenuStepsInSinglePrecision) {
   // 60 and 80 come out one above the whole hundred, as single precision gives.
-  const int32_t expected[11] = {-10000, -9000, -8000, -7000, -6000, -5000, -3999, -3000, -1999, -1000, 0};
-  for (int32_t step = 0; step <= 10; ++step) EXPECT_EQ(VolumeToAttenuation(step * 10), expected[step]) << step;
+  const int32_t expected[11] = {-10000, -9000, -8000, -7000, -6000, -5000,
+                                -3999,  -3000, -1999, -1000, 0};
+  for (int32_t step = 0; step <= 10; ++step)
+    EXPECT_EQ(VolumeToAttenuation(step * 10), expected[step]) << step;
 }
 
 TEST(VolumeToAttenuationTest, OutsideThePercentRange) {
@@ -87,7 +89,8 @@ TEST_F(SoundTableTest, SecondOpenFailsAndLeavesTheTableReleased) {
   }
   // The loaded sounds went with the device; the music does not play on.
   EXPECT_EQ(fake::LiveSoundBuffers(), 0);
-  for (const fake::FakeSoundBuffer& buffer : Audio().buffers) EXPECT_EQ(buffer.releases, 1) << buffer.index;
+  for (const fake::FakeSoundBuffer& buffer : Audio().buffers)
+    EXPECT_EQ(buffer.releases, 1) << buffer.index;
   // A released table can be opened again.
   EXPECT_TRUE(OpenSoundDevice(table, nullptr));
 }
@@ -99,10 +102,12 @@ TEST_F(SoundTableTest, ReleaseDestroysEverySoundAndTheDevice) {
   EXPECT_TRUE(ReleaseSounds(table));
   EXPECT_EQ(table.device, nullptr);
   EXPECT_TRUE(fake::SoundDeviceOf(device)->closed);
-  for (const fake::FakeSoundBuffer& buffer : Audio().buffers) EXPECT_EQ(buffer.releases, 1) << buffer.index;
+  for (const fake::FakeSoundBuffer& buffer : Audio().buffers)
+    EXPECT_EQ(buffer.releases, 1) << buffer.index;
   // Releasing a released table changes nothing.
   EXPECT_TRUE(ReleaseSounds(table));
-  for (const fake::FakeSoundBuffer& buffer : Audio().buffers) EXPECT_EQ(buffer.releases, 1) << buffer.index;
+  for (const fake::FakeSoundBuffer& buffer : Audio().buffers)
+    EXPECT_EQ(buffer.releases, 1) << buffer.index;
 }
 
 TEST_F(SoundTableTest, LoadsTheProgramSlots) {

@@ -45,7 +45,8 @@ class SoundTest : public ::testing::Test {
                   {"data", samples}};
       } else {
         uint32_t formatBytes = wave.id == 304 ? 18 : 16;
-        chunks = {{"fmt ", FormatBody(1, wave.channels, wave.rate, wave.bits, formatBytes)}, {"data", samples}};
+        chunks = {{"fmt ", FormatBody(1, wave.channels, wave.rate, wave.bits, formatBytes)},
+                  {"data", samples}};
       }
       SetWave(wave.id, RiffImage(chunks));
       samplesById[wave.id] = samples;
@@ -60,7 +61,8 @@ class SoundTest : public ::testing::Test {
   }
 
   static void SetWave(int32_t id, std::vector<uint8_t> image) {
-    fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), id}] = std::move(image);
+    fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), id}] =
+        std::move(image);
   }
 
   static std::vector<std::string>& Lines() { return fake::Fake().debugLines; }

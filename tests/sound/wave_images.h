@@ -8,10 +8,10 @@
 namespace sound_test {
 
 struct Chunk {
-  std::string id;              // four characters
+  std::string id;  // four characters
   std::vector<uint8_t> body;
-  bool pad = true;             // write the pad byte after an odd body
-  int64_t sizeField = -1;      // the size written in the header; -1: the body's size
+  bool pad = true;         // write the pad byte after an odd body
+  int64_t sizeField = -1;  // the size written in the header; -1: the body's size
 };
 
 inline void PutU16(std::vector<uint8_t>& out, uint32_t value) {
@@ -59,7 +59,8 @@ inline std::vector<uint8_t> RiffImage(const std::vector<Chunk>& chunks, int64_t 
   PutTag(payload, form);
   for (const Chunk& chunk : chunks) {
     PutTag(payload, chunk.id);
-    PutU32(payload, static_cast<uint32_t>(chunk.sizeField >= 0 ? chunk.sizeField : chunk.body.size()));
+    PutU32(payload,
+           static_cast<uint32_t>(chunk.sizeField >= 0 ? chunk.sizeField : chunk.body.size()));
     payload.insert(payload.end(), chunk.body.begin(), chunk.body.end());
     if (chunk.pad && chunk.body.size() % 2 == 1) payload.push_back(0);
   }
@@ -71,7 +72,8 @@ inline std::vector<uint8_t> RiffImage(const std::vector<Chunk>& chunks, int64_t 
 }
 
 inline std::vector<uint8_t> PcmWave(uint16_t channels, uint32_t rate, uint16_t bits,
-                                    const std::vector<uint8_t>& samples, uint32_t formatBytes = 16) {
+                                    const std::vector<uint8_t>& samples,
+                                    uint32_t formatBytes = 16) {
   return RiffImage({{"fmt ", FormatBody(1, channels, rate, bits, formatBytes)}, {"data", samples}});
 }
 

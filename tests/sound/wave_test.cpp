@@ -33,7 +33,8 @@ struct ExactImage {
 };
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
-  std::ifstream file(std::string(FLIPWELL_SOURCE_DIR) + "/tests/data/waves/" + name, std::ios::binary);
+  std::ifstream file(std::string(FLIPWELL_SOURCE_DIR) + "/tests/data/waves/" + name,
+                     std::ios::binary);
   EXPECT_TRUE(file.good()) << name;
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
@@ -53,7 +54,8 @@ class WaveTest : public ::testing::Test {
       if (formatAt) *formatAt = static_cast<size_t>(out->format - image.data.get());
       if (dataAt) *dataAt = static_cast<size_t>(out->sampleData - image.data.get());
     } else {
-      EXPECT_EQ(fake::Fake().debugLines, std::vector<std::string>{"Could not parse wave resource!\n"});
+      EXPECT_EQ(fake::Fake().debugLines,
+                std::vector<std::string>{"Could not parse wave resource!\n"});
       EXPECT_EQ(out->format, nullptr);
       EXPECT_EQ(out->sampleData, nullptr);
       EXPECT_EQ(out->sampleBytes, 0u);
@@ -123,11 +125,14 @@ std::vector<BuiltCase> BuiltCases() {
       {"not RIFF", notRiff, false},
       {"image ends inside a chunk header", partialHeader, false},
       {"RIFF size 0", RiffImage({{"fmt ", fmt16}, {"data", samples}}, 0), false},
-      {"14-byte format is enough", RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 14)}, {"data", samples}}), true},
-      {"13-byte format fails", RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 13)}, {"data", samples}}), false},
+      {"14-byte format is enough",
+       RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 14)}, {"data", samples}}), true},
+      {"13-byte format fails",
+       RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 13)}, {"data", samples}}), false},
       // The first "fmt " decides: a good one later does not rescue a short one.
       {"short format before a good one",
-       RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 12)}, {"fmt ", fmt16}, {"data", samples}}), false},
+       RiffImage({{"fmt ", FormatBody(1, 1, 8000, 8, 12)}, {"fmt ", fmt16}, {"data", samples}}),
+       false},
       // A later "fmt " is skipped unread, however short.
       {"short format after a good one",
        RiffImage({{"fmt ", fmt16}, {"fmt ", {1, 2}}, {"data", samples}}), true},
@@ -137,17 +142,24 @@ std::vector<BuiltCase> BuiltCases() {
       {"garbage after both chunks",
        RiffImage({{"fmt ", fmt16}, {"data", samples}, {"JUNK", {}, true, 0xFFFFFFF0}}), true},
       // An odd "data" body at the very end of the payload needs no pad byte.
-      {"odd data body without pad at the end", RiffImage({{"fmt ", fmt16}, {"data", SampleBytes(9), false}}), true},
+      {"odd data body without pad at the end",
+       RiffImage({{"fmt ", fmt16}, {"data", SampleBytes(9), false}}), true},
       // A writer that forgot the pad byte after an odd chunk: the walk lands
       // one byte early on a header it does not recognise and runs off the end.
-      {"missing pad byte", RiffImage({{"fact", {1, 2, 3}, false}, {"fmt ", fmt16}, {"data", samples}}), false},
-      {"skipped chunk runs past the end", RiffImage({{"fmt ", fmt16}, {"LIST", SampleBytes(4), true, 400}}), false},
-      {"format body past the end", RiffImage({{"data", samples}, {"fmt ", fmt16, true, 17}}), false},
+      {"missing pad byte",
+       RiffImage({{"fact", {1, 2, 3}, false}, {"fmt ", fmt16}, {"data", samples}}), false},
+      {"skipped chunk runs past the end",
+       RiffImage({{"fmt ", fmt16}, {"LIST", SampleBytes(4), true, 400}}), false},
+      {"format body past the end", RiffImage({{"data", samples}, {"fmt ", fmt16, true, 17}}),
+       false},
       {"data body past the end", RiffImage({{"fmt ", fmt16}, {"data", samples, true, 11}}), false},
       // Sizes near 4 GiB must not wrap the offsets back into the image.
-      {"chunk size near 4 GiB", RiffImage({{"LIST", {}, true, 0xFFFFFFFF}, {"fmt ", fmt16}, {"data", samples}}), false},
-      {"data size near 4 GiB", RiffImage({{"fmt ", fmt16}, {"data", samples, true, 0xFFFFFFF8}}), false},
-      {"RIFF size near 4 GiB is clamped", RiffImage({{"fmt ", fmt16}, {"data", samples}}, 0xFFFFFFFF), true},
+      {"chunk size near 4 GiB",
+       RiffImage({{"LIST", {}, true, 0xFFFFFFFF}, {"fmt ", fmt16}, {"data", samples}}), false},
+      {"data size near 4 GiB", RiffImage({{"fmt ", fmt16}, {"data", samples, true, 0xFFFFFFF8}}),
+       false},
+      {"RIFF size near 4 GiB is clamped",
+       RiffImage({{"fmt ", fmt16}, {"data", samples}}, 0xFFFFFFFF), true},
   };
 }
 
@@ -161,8 +173,10 @@ TEST_F(WaveTest, BuiltImages) {
 
 TEST_F(WaveTest, OutputsPointIntoTheImage) {
   std::vector<uint8_t> samples = SampleBytes(9);
-  std::vector<uint8_t> bytes = RiffImage(
-      {{"LIST", SampleBytes(5)}, {"data", samples}, {"fact", {4, 3, 2}}, {"fmt ", FormatBody(1, 2, 11025, 8, 18)}});
+  std::vector<uint8_t> bytes = RiffImage({{"LIST", SampleBytes(5)},
+                                          {"data", samples},
+                                          {"fact", {4, 3, 2}},
+                                          {"fmt ", FormatBody(1, 2, 11025, 8, 18)}});
   WaveChunks out;
   size_t formatAt = 0;
   size_t dataAt = 0;
@@ -214,15 +228,16 @@ TEST_F(WaveResourceTest, FailuresWriteEveryLevelInnermostFirst) {
   // An empty override marks the resource as missing.
   fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), 305}] = {};
   EXPECT_FALSE(GetWaveResource(305, &out));
-  EXPECT_EQ(fake::Fake().debugLines,
-            (std::vector<std::string>{"Sound Resource not find! - 305 -\n", "Could not get wave resource!\n"}));
+  EXPECT_EQ(fake::Fake().debugLines, (std::vector<std::string>{"Sound Resource not find! - 305 -\n",
+                                                               "Could not get wave resource!\n"}));
 
   fake::Fake().debugLines.clear();
-  fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), 306}] = ReadFixture("fmt_body_12.wav");
+  fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), 306}] =
+      ReadFixture("fmt_body_12.wav");
   EXPECT_FALSE(GetWaveResource(306, &out));
-  EXPECT_EQ(fake::Fake().debugLines,
-            (std::vector<std::string>{"Could not parse wave resource!\n", "Sound Resource not check!\n",
-                                      "Could not get wave resource!\n"}));
+  EXPECT_EQ(fake::Fake().debugLines, (std::vector<std::string>{"Could not parse wave resource!\n",
+                                                               "Sound Resource not check!\n",
+                                                               "Could not get wave resource!\n"}));
   EXPECT_EQ(out.sampleData, nullptr);
 }
 

@@ -8,9 +8,11 @@
 namespace assetgen {
 
 void WriteBmp(const QString& path, const IndexedImage& image, int bitsPerPixel) {
-  if (bitsPerPixel != 8 && bitsPerPixel != 4) throw std::runtime_error("WriteBmp: 4 or 8 bits per pixel only");
+  if (bitsPerPixel != 8 && bitsPerPixel != 4)
+    throw std::runtime_error("WriteBmp: 4 or 8 bits per pixel only");
   const uint32_t colours = 1u << bitsPerPixel;
-  if (image.palette.size() != colours) throw std::runtime_error("WriteBmp: palette size does not match the depth");
+  if (image.palette.size() != colours)
+    throw std::runtime_error("WriteBmp: palette size does not match the depth");
   const uint32_t stride = ((image.width * bitsPerPixel + 31) / 32) * 4;
   const uint32_t pixelBytes = stride * image.height;
   const uint32_t offset = 14 + 40 + 4 * colours;
@@ -30,12 +32,12 @@ void WriteBmp(const QString& path, const IndexedImage& image, int bitsPerPixel) 
   Put32(&out, image.height);  // positive: rows stored bottom-up
   Put16(&out, 1);             // planes
   Put16(&out, bitsPerPixel);
-  Put32(&out, 0);             // BI_RGB, uncompressed
+  Put32(&out, 0);  // BI_RGB, uncompressed
   Put32(&out, pixelBytes);
-  Put32(&out, 2835);          // 72 dots per inch, as pixels per metre
+  Put32(&out, 2835);  // 72 dots per inch, as pixels per metre
   Put32(&out, 2835);
-  Put32(&out, colours);       // palette entries present
-  Put32(&out, 0);             // all of them important
+  Put32(&out, colours);  // palette entries present
+  Put32(&out, 0);        // all of them important
   for (QRgb c : image.palette) {
     out.push_back(qBlue(c));
     out.push_back(qGreen(c));
@@ -57,7 +59,8 @@ void WriteBmp(const QString& path, const IndexedImage& image, int bitsPerPixel) 
   }
 
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write " + path.toStdString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write " + path.toStdString());
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size()));
 }
 

@@ -39,7 +39,8 @@ void Fill(QPainter& p, const QPainterPath& path, const QColor& colour) {
   p.drawPath(path);
 }
 
-void FillOutlined(QPainter& p, const QPainterPath& path, const QColor& colour, const QColor& line, double width) {
+void FillOutlined(QPainter& p, const QPainterPath& path, const QColor& colour, const QColor& line,
+                  double width) {
   p.setPen(QPen(line, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(colour);
   p.drawPath(path);
@@ -61,8 +62,10 @@ QPainterPath Polygon(std::initializer_list<QPointF> points) {
   QPainterPath path;
   bool first = true;
   for (QPointF pt : points) {
-    if (first) path.moveTo(pt);
-    else path.lineTo(pt);
+    if (first)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
     first = false;
   }
   path.closeSubpath();
@@ -94,11 +97,16 @@ void BothEnds(QPainter& p, Draw draw) {
 
 QString RankText(int rank) {
   switch (rank) {
-    case 1: return "A";
-    case 11: return "J";
-    case 12: return "Q";
-    case 13: return "K";
-    default: return QString::number(rank);
+    case 1:
+      return "A";
+    case 11:
+      return "J";
+    case 12:
+      return "Q";
+    case 13:
+      return "K";
+    default:
+      return QString::number(rank);
   }
 }
 
@@ -129,22 +137,31 @@ std::vector<QPointF> PipLayout(int rank) {
   const double r1 = top + step, r2 = bottom - step;
   const double mid = kMidY;
   switch (rank) {
-    case 2: return {{centre, top}, {centre, bottom}};
-    case 3: return {{centre, top}, {centre, mid}, {centre, bottom}};
-    case 4: return {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-    case 5: return {{left, top}, {right, top}, {centre, mid}, {left, bottom}, {right, bottom}};
-    case 6: return {{left, top}, {right, top}, {left, mid}, {right, mid}, {left, bottom}, {right, bottom}};
+    case 2:
+      return {{centre, top}, {centre, bottom}};
+    case 3:
+      return {{centre, top}, {centre, mid}, {centre, bottom}};
+    case 4:
+      return {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    case 5:
+      return {{left, top}, {right, top}, {centre, mid}, {left, bottom}, {right, bottom}};
+    case 6:
+      return {{left, top},  {right, top},   {left, mid},
+              {right, mid}, {left, bottom}, {right, bottom}};
     case 7:
-      return {{left, top}, {right, top}, {centre, (top + mid) / 2}, {left, mid}, {right, mid}, {left, bottom}, {right, bottom}};
+      return {{left, top},    {right, top},   {centre, (top + mid) / 2}, {left, mid}, {right, mid},
+              {left, bottom}, {right, bottom}};
     case 8:
-      return {{left, top},    {right, top},   {centre, (top + mid) / 2}, {left, mid},
-              {right, mid},   {centre, (mid + bottom) / 2}, {left, bottom}, {right, bottom}};
+      return {{left, top},    {right, top},   {centre, (top + mid) / 2},
+              {left, mid},    {right, mid},   {centre, (mid + bottom) / 2},
+              {left, bottom}, {right, bottom}};
     case 9:
       return {{left, top}, {right, top}, {left, r1},     {right, r1},    {centre, mid},
               {left, r2},  {right, r2},  {left, bottom}, {right, bottom}};
     case 10:
-      return {{left, top},    {right, top},   {centre, (top + r1) / 2}, {left, r1},     {right, r1},
-              {left, r2},     {right, r2},    {centre, (r2 + bottom) / 2}, {left, bottom}, {right, bottom}};
+      return {
+          {left, top}, {right, top}, {centre, (top + r1) / 2},    {left, r1},     {right, r1},
+          {left, r2},  {right, r2},  {centre, (r2 + bottom) / 2}, {left, bottom}, {right, bottom}};
   }
   return {};
 }
@@ -186,8 +203,8 @@ void DrawCourtHalf(QPainter& p, int rank) {
     FillOutlined(p, Rect(29.4, 21.5, 5.8, 1.6), kGold, kLine, lw * 0.8);
   } else if (rank == 11) {
     FillOutlined(p, Rect(16.2, 9.5, 1.4, 29), QColor(0x8A, 0x5A, 0x2A), kLine, lw * 0.8);
-    FillOutlined(p, Polygon({{16.9, 6.8}, {19.6, 11.2}, {16.9, 13.6}, {14.2, 11.2}}), QColor(0xB8, 0xC0, 0xCC), kLine,
-                 lw * 0.8);
+    FillOutlined(p, Polygon({{16.9, 6.8}, {19.6, 11.2}, {16.9, 13.6}, {14.2, 11.2}}),
+                 QColor(0xB8, 0xC0, 0xCC), kLine, lw * 0.8);
   }
 
   // Hair behind the head: the queen's falls long past her shoulders.
@@ -212,13 +229,14 @@ void DrawCourtHalf(QPainter& p, int rank) {
   body.closeSubpath();
   FillOutlined(p, body, robe, kLine, lw);
   // A panel of the second colour down the front with a trimmed edge.
-  FillOutlined(p, Polygon({{cx - 3.2, 24}, {cx + 3.2, 24}, {cx + 4.6, 40}, {cx - 4.6, 40}}), second, kLine, lw);
+  FillOutlined(p, Polygon({{cx - 3.2, 24}, {cx + 3.2, 24}, {cx + 4.6, 40}, {cx - 4.6, 40}}), second,
+               kLine, lw);
   FillOutlined(p, Rect(cx - 0.8, 24, 1.6, 16), trim, kLine, lw * 0.6);
   // Shoulder trims.
-  FillOutlined(p, Polygon({{cx - 11.5, 31.5}, {cx - 6, 26.5}, {cx - 4.6, 28.5}, {cx - 11.5, 34.5}}), trim, kLine,
-               lw * 0.6);
-  FillOutlined(p, Polygon({{cx + 11.5, 31.5}, {cx + 6, 26.5}, {cx + 4.6, 28.5}, {cx + 11.5, 34.5}}), trim, kLine,
-               lw * 0.6);
+  FillOutlined(p, Polygon({{cx - 11.5, 31.5}, {cx - 6, 26.5}, {cx - 4.6, 28.5}, {cx - 11.5, 34.5}}),
+               trim, kLine, lw * 0.6);
+  FillOutlined(p, Polygon({{cx + 11.5, 31.5}, {cx + 6, 26.5}, {cx + 4.6, 28.5}, {cx + 11.5, 34.5}}),
+               trim, kLine, lw * 0.6);
   // Collar: ermine for the king, a white ruff for the others.
   FillOutlined(p, Ellipse(cx, 23.4, 6.0, 2.0), kPaper, kLine, lw);
   if (rank == 13) {
@@ -245,8 +263,8 @@ void DrawCourtHalf(QPainter& p, int rank) {
     beard.cubicTo(cx + 2.5, 19.8, cx - 2.5, 19.8, cx - 4.2, 17.6);
     beard.closeSubpath();
     FillOutlined(p, beard, QColor(0xF0, 0xF0, 0xF0), kLine, lw);
-    FillOutlined(p, Polygon({{cx - 2.6, 19.0}, {cx, 18.2}, {cx + 2.6, 19.0}, {cx, 19.8}}), QColor(0xD8, 0xD8, 0xD8),
-                 kLine, lw * 0.6);
+    FillOutlined(p, Polygon({{cx - 2.6, 19.0}, {cx, 18.2}, {cx + 2.6, 19.0}, {cx, 19.8}}),
+                 QColor(0xD8, 0xD8, 0xD8), kLine, lw * 0.6);
     QPainterPath crown = Polygon({{cx - 5.2, 13.2},
                                   {cx - 5.6, 6.8},
                                   {cx - 2.8, 10.0},
@@ -323,9 +341,12 @@ void DrawCourt(QPainter& p, Suit suit, int rank) {
 
 void DrawFace(QPainter& p, Suit suit, int rank) {
   DrawBlank(p);
-  if (rank == 1) DrawAce(p, suit);
-  else if (rank <= 10) DrawPips(p, suit, rank);
-  else DrawCourt(p, suit, rank);
+  if (rank == 1)
+    DrawAce(p, suit);
+  else if (rank <= 10)
+    DrawPips(p, suit, rank);
+  else
+    DrawCourt(p, suit, rank);
   BothEnds(p, [&] { DrawIndex(p, suit, rank); });
 }
 
@@ -387,8 +408,10 @@ void DrawJoker(QPainter& p, bool coloured) {
     double t = static_cast<double>(i) / (teeth * 2);
     double x = cx - 10 + 20 * t;
     double y = (i % 2 == 0) ? 38.0 : 42.0;
-    if (i == 0) ruff.moveTo(x, y);
-    else ruff.lineTo(x, y);
+    if (i == 0)
+      ruff.moveTo(x, y);
+    else
+      ruff.lineTo(x, y);
   }
   ruff.lineTo(cx + 7, 35.5);
   ruff.lineTo(cx - 7, 35.5);
@@ -477,8 +500,10 @@ void DrawBack(QPainter& p, bool red) {
     double r = (i % 2 == 0) ? 10.0 : 2.6;
     double rx = (i % 2 == 0) ? r * 0.62 : r;
     QPointF pt(kMidX + rx * std::cos(a), kMidY + r * std::sin(a));
-    if (i == 0) star.moveTo(pt);
-    else star.lineTo(pt);
+    if (i == 0)
+      star.moveTo(pt);
+    else
+      star.lineTo(pt);
   }
   star.closeSubpath();
   Fill(p, star, light);
@@ -486,7 +511,8 @@ void DrawBack(QPainter& p, bool red) {
 }
 
 QImage NewLayer(double scale) {
-  QImage layer(static_cast<int>(kW * scale), static_cast<int>(kH * scale), QImage::Format_ARGB32_Premultiplied);
+  QImage layer(static_cast<int>(kW * scale), static_cast<int>(kH * scale),
+               QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);
   return layer;
 }
@@ -506,8 +532,10 @@ QImage Render(double scale, Draw draw) {
 
 QImage DrawCardLayer(int suit, int rank, double scale) {
   return Render(scale, [&](QPainter& p) {
-    if (rank == 0) DrawBack(p, suit != 0);
-    else DrawFace(p, static_cast<Suit>(suit), rank);
+    if (rank == 0)
+      DrawBack(p, suit != 0);
+    else
+      DrawFace(p, static_cast<Suit>(suit), rank);
   });
 }
 

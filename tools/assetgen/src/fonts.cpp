@@ -19,11 +19,13 @@ struct FaceFile {
 FaceFile FileOf(FontFace face) {
   switch (face) {
     case FontFace::JapaneseBold:
-      return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Noto Sans CJK JP", QFont::Bold};
+      return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Noto Sans CJK JP",
+              QFont::Bold};
     case FontFace::LatinBold:
       return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "DejaVu Sans", QFont::Bold};
     case FontFace::IndexBold:
-      return {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", "DejaVu Serif Condensed", QFont::Bold};
+      return {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf",
+              "DejaVu Serif Condensed", QFont::Bold};
   }
   throw std::logic_error("unknown font face");
 }
@@ -35,7 +37,8 @@ QFont Font(FontFace face, double pixelSize) {
   FaceFile file = FileOf(face);
   if (!loaded[face]) {
     if (QFontDatabase::addApplicationFont(file.path) < 0)
-      throw std::runtime_error(std::string("cannot load font ") + file.path + " (see tools/assetgen/README.md)");
+      throw std::runtime_error(std::string("cannot load font ") + file.path +
+                               " (see tools/assetgen/README.md)");
     loaded[face] = true;
   }
   QFont font(file.family);
@@ -46,7 +49,8 @@ QFont Font(FontFace face, double pixelSize) {
   font.setKerning(true);
   QFontInfo info(font);
   if (info.family() != file.family)
-    throw std::runtime_error("font " + std::string(file.family) + " resolved to " + info.family().toStdString());
+    throw std::runtime_error("font " + std::string(file.family) + " resolved to " +
+                             info.family().toStdString());
   return font;
 }
 

@@ -9,9 +9,9 @@
 namespace assetgen {
 
 enum class FontFace {
-  JapaneseBold,   // Noto Sans CJK JP Bold (fonts-noto-cjk): the Japanese words, the digits
-  LatinBold,      // DejaVu Sans Bold (fonts-dejavu-core): "No." and the joker's letters
-  IndexBold,      // DejaVu Serif Condensed Bold (fonts-dejavu-extra): the card indices
+  JapaneseBold,  // Noto Sans CJK JP Bold (fonts-noto-cjk): the Japanese words, the digits
+  LatinBold,     // DejaVu Sans Bold (fonts-dejavu-core): "No." and the joker's letters
+  IndexBold,     // DejaVu Serif Condensed Bold (fonts-dejavu-extra): the card indices
 };
 
 // Loads the three files on first use; throws when a file is missing or Qt

@@ -49,7 +49,8 @@ QImage FlattenHard(const QImage& layer) { return Flatten(layer, EdgeMode::Hard, 
 // A text outline scaled so that its ink, outline included, spans exactly the
 // columns x0 to x1 (inclusive), vertically centred on centreY with the height
 // the text's own proportions give it (at most maxHeight).
-QPainterPath FitText(const QString& text, FontFace face, int x0, int x1, double centreY, double maxHeight) {
+QPainterPath FitText(const QString& text, FontFace face, int x0, int x1, double centreY,
+                     double maxHeight) {
   QPainterPath path = TextPath(text, Font(face, 64));
   QRectF b = path.boundingRect();
   const double width = (x1 + 1 - x0) - 2 * kOutlineWidth;

@@ -43,8 +43,9 @@ void WriteBitmap(const QString& res, int id, const QImage& picture, int bitsPerP
 void WriteSound(const QString& res, int id, const Sound& sound) {
   QString path = res + QString("/waves/%1.wav").arg(id);
   WriteWave(path, sound.layout, sound.sampleBytes);
-  std::printf("%s: %d ch, %d Hz, %d bit, %zu sample bytes\n", qPrintable(path), sound.layout.channels,
-              sound.layout.samplesPerSecond, sound.layout.bitsPerSample, sound.sampleBytes.size());
+  std::printf("%s: %d ch, %d Hz, %d bit, %zu sample bytes\n", qPrintable(path),
+              sound.layout.channels, sound.layout.samplesPerSecond, sound.layout.bitsPerSample,
+              sound.sampleBytes.size());
 }
 
 }  // namespace
@@ -58,8 +59,10 @@ int main(int argc, char** argv) {
   QString preview;
   for (int i = 1; i < argc; ++i) {
     QString arg = argv[i];
-    if (arg == "--out" && i + 1 < argc) root = argv[++i];
-    else if (arg == "--preview" && i + 1 < argc) preview = argv[++i];
+    if (arg == "--out" && i + 1 < argc)
+      root = argv[++i];
+    else if (arg == "--preview" && i + 1 < argc)
+      preview = argv[++i];
     else {
       std::fprintf(stderr, "usage: %s [--out ROOT] [--preview DIR]\n", argv[0]);
       return 2;
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
     WriteBitmap(res, 404, DrawTurnLabel(), 8);
 
     QImage master = DrawIcon(1024).convertToFormat(QImage::Format_ARGB32);
-    if (!master.save(res + "/icons/master/flipwell-1024.png")) throw std::runtime_error("cannot write the master icon");
+    if (!master.save(res + "/icons/master/flipwell-1024.png"))
+      throw std::runtime_error("cannot write the master icon");
     // The window icon is drawn afresh at its own size rather than scaled,
     // so its fine lines stay sharp.
     QImage icon = DrawIcon(256).convertToFormat(QImage::Format_ARGB32);

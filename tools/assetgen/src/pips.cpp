@@ -6,14 +6,20 @@ namespace assetgen {
 
 bool IsRed(Suit suit) { return suit == Suit::Hearts || suit == Suit::Diamonds; }
 
-QColor InkOf(Suit suit) { return IsRed(suit) ? QColor(0xD0, 0x12, 0x1E) : QColor(0x14, 0x14, 0x18); }
+QColor InkOf(Suit suit) {
+  return IsRed(suit) ? QColor(0xD0, 0x12, 0x1E) : QColor(0x14, 0x14, 0x18);
+}
 
 double PipAspect(Suit suit) {
   switch (suit) {
-    case Suit::Hearts: return 0.98;
-    case Suit::Spades: return 0.90;
-    case Suit::Diamonds: return 0.76;
-    case Suit::Clubs: return 1.0;
+    case Suit::Hearts:
+      return 0.98;
+    case Suit::Spades:
+      return 0.90;
+    case Suit::Diamonds:
+      return 0.76;
+    case Suit::Clubs:
+      return 1.0;
   }
   return 1.0;
 }

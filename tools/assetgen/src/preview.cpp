@@ -25,7 +25,8 @@ QImage LoadTexture(const QString& path) {
 // DrawShadowedSprite as the game does it: the silhouette in black two pixels
 // down and right, then the texels multiplied by the colour. widthScale
 // squeezes the picture about its left edge, sampling the nearest texel.
-void Sprite(QImage* frame, const QImage& tex, QRect src, int x, int y, QRgb colour, double widthScale = 1.0) {
+void Sprite(QImage* frame, const QImage& tex, QRect src, int x, int y, QRgb colour,
+            double widthScale = 1.0) {
   const int w = static_cast<int>(src.width() * widthScale);
   for (int pass = 0; pass < 2; ++pass) {
     const int ox = pass == 0 ? kShadowOffset : 0;
@@ -39,8 +40,9 @@ void Sprite(QImage* frame, const QImage& tex, QRect src, int x, int y, QRgb colo
         if (pass == 0) {
           frame->setPixel(fx, fy, 0xFF000000);
         } else {
-          frame->setPixel(fx, fy, qRgb(qRed(t) * qRed(colour) / 255, qGreen(t) * qGreen(colour) / 255,
-                                       qBlue(t) * qBlue(colour) / 255));
+          frame->setPixel(fx, fy,
+                          qRgb(qRed(t) * qRed(colour) / 255, qGreen(t) * qGreen(colour) / 255,
+                               qBlue(t) * qBlue(colour) / 255));
         }
       }
   }
@@ -63,7 +65,8 @@ QImage NewFrame() {
 }
 
 void Save(const QImage& image, const QString& path, int zoom) {
-  QImage big = image.scaled(image.width() * zoom, image.height() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QImage big = image.scaled(image.width() * zoom, image.height() * zoom, Qt::IgnoreAspectRatio,
+                            Qt::FastTransformation);
   if (!big.save(path)) throw std::runtime_error("cannot write " + path.toStdString());
 }
 
@@ -83,7 +86,8 @@ void WritePreviews(const QString& resDir, const QString& outDir) {
     frame.fill(kTableGreen);
     for (int row = 0; row < 4; ++row)
       for (int rank = 1; rank <= 13; ++rank)
-        Sprite(&frame, cards, QRect((rank - 1) * 50, row * 75, 50, 75), 2 + (rank - 1) * 53, 2 + row * 78, kWhite);
+        Sprite(&frame, cards, QRect((rank - 1) * 50, row * 75, 50, 75), 2 + (rank - 1) * 53,
+               2 + row * 78, kWhite);
     Sprite(&frame, cards, QRect(0, 300, 50, 75), 2, 2 + 4 * 78, kWhite);
     Sprite(&frame, cards, QRect(50, 300, 50, 75), 2 + 53, 2 + 4 * 78, kWhite);
     Sprite(&frame, cards, QRect(0, 375, 50, 75), 2, 2 + 5 * 78, kWhite);
@@ -92,7 +96,8 @@ void WritePreviews(const QString& resDir, const QString& outDir) {
     Save(frame.copy(0, 0, 7 * 53 + 4, 2 * 78 + 4), outDir + "/cards-top-left-x6.png", 6);
     Save(frame.copy(6 * 53, 0, 7 * 53 + 4, 2 * 78 + 4), outDir + "/cards-top-right-x6.png", 6);
     Save(frame.copy(0, 2 * 78, 7 * 53 + 4, 2 * 78 + 4), outDir + "/cards-bottom-left-x6.png", 6);
-    Save(frame.copy(6 * 53, 2 * 78, 7 * 53 + 4, 2 * 78 + 4), outDir + "/cards-bottom-right-x6.png", 6);
+    Save(frame.copy(6 * 53, 2 * 78, 7 * 53 + 4, 2 * 78 + 4), outDir + "/cards-bottom-right-x6.png",
+         6);
     Save(frame.copy(0, 4 * 78, 3 * 53 + 4, 2 * 78 + 4), outDir + "/cards-extra-x6.png", 6);
   }
 

@@ -77,8 +77,11 @@ QImage Flatten(const QImage& input, EdgeMode mode, int alphaThreshold) {
         bool shadowBehind = Inside(layer, x - kShadowOffset, y - kShadowOffset, alphaThreshold);
         QRgb back = shadowBehind ? 0xFF000000 : kTableGreen;
         double f = a / 255.0;
-        auto mix = [&](int fg, int bg) { return static_cast<int>(std::lround(fg * f + bg * (1.0 - f))); };
-        c = qRgb(mix(qRed(p), qRed(back)), mix(qGreen(p), qGreen(back)), mix(qBlue(p), qBlue(back)));
+        auto mix = [&](int fg, int bg) {
+          return static_cast<int>(std::lround(fg * f + bg * (1.0 - f)));
+        };
+        c = qRgb(mix(qRed(p), qRed(back)), mix(qGreen(p), qGreen(back)),
+                 mix(qBlue(p), qBlue(back)));
       }
       out.setPixel(x, y, NotKey(c));
     }
@@ -127,7 +130,9 @@ IndexedImage Quantise(const QImage& picture, int maxColours) {
       if (pick < 0) break;
       Box& box = boxes[pick];
       int channel = box.Widest().first;
-      auto value = [channel](const Entry& e) { return channel == 0 ? e.r : channel == 1 ? e.g : e.b; };
+      auto value = [channel](const Entry& e) {
+        return channel == 0 ? e.r : channel == 1 ? e.g : e.b;
+      };
       std::sort(box.entries.begin(), box.entries.end(), [&](const Entry& a, const Entry& b) {
         if (value(a) != value(b)) return value(a) < value(b);
         return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b);
@@ -179,8 +184,9 @@ IndexedImage Quantise(const QImage& picture, int maxColours) {
           centres[i] = {sums[i][0] / sums[i][3], sums[i][1] / sums[i][3], sums[i][2] / sums[i][3]};
     }
     for (const auto& c : centres) {
-      palette.push_back(NotKey(qRgb(static_cast<int>(std::lround(c[0])), static_cast<int>(std::lround(c[1])),
-                                    static_cast<int>(std::lround(c[2])))));
+      palette.push_back(
+          NotKey(qRgb(static_cast<int>(std::lround(c[0])), static_cast<int>(std::lround(c[1])),
+                      static_cast<int>(std::lround(c[2])))));
     }
     std::sort(palette.begin(), palette.end());
     palette.erase(std::unique(palette.begin(), palette.end()), palette.end());

@@ -56,7 +56,8 @@ class BandPass {
 
 // Scales to the given peak, then fades the first and last few milliseconds
 // so an effect starts and ends on silence.
-void Finish(std::vector<double>* s, double sampleRate, double peak, double fadeInMs, double fadeOutMs) {
+void Finish(std::vector<double>* s, double sampleRate, double peak, double fadeInMs,
+            double fadeOutMs) {
   double top = 0;
   for (double v : *s) top = std::max(top, std::abs(v));
   if (top > 0)
@@ -72,7 +73,8 @@ void Finish(std::vector<double>* s, double sampleRate, double peak, double fadeI
 // than the tone itself, so the strike is bright and the tail pure.
 // vibratoPhase (radians) is added to the carrier's phase, which bends the
 // pitch without the drift that scaling the frequency by time would bring.
-double FmBell(double t, double hz, double ratio, double index0, double indexDecay, double vibratoPhase = 0) {
+double FmBell(double t, double hz, double ratio, double index0, double indexDecay,
+              double vibratoPhase = 0) {
   double index = index0 * std::exp(-t / indexDecay);
   return std::sin(kTwoPi * hz * t + vibratoPhase + index * std::sin(kTwoPi * hz * ratio * t));
 }
@@ -109,7 +111,8 @@ Sound CardTurn() {
       double snapEnv = std::min(1.0, ts / 0.0008) * std::exp(-ts / 0.009);
       v += snap.Run(noise.Next()) * snapEnv * 0.9;
       double knockHz = 190 - 60 * std::min(1.0, ts / 0.03);
-      v += std::sin(kTwoPi * knockHz * ts) * std::min(1.0, ts / 0.002) * std::exp(-ts / 0.025) * 0.35;
+      v += std::sin(kTwoPi * knockHz * ts) * std::min(1.0, ts / 0.002) * std::exp(-ts / 0.025) *
+           0.35;
     }
     low1 += smooth * (v - low1);
     low2 += smooth * (low1 - low2);
@@ -127,7 +130,8 @@ Sound PairTaken() {
   struct Strike {
     double at, midi, level;
   };
-  const Strike strikes[] = {{0.000, 84, 0.8}, {0.055, 88, 0.8}, {0.110, 91, 0.9}, {0.165, 96, 0.55}};
+  const Strike strikes[] = {
+      {0.000, 84, 0.8}, {0.055, 88, 0.8}, {0.110, 91, 0.9}, {0.165, 96, 0.55}};
   for (size_t i = 0; i < count; ++i) {
     double t = i / rate;
     double v = 0;
@@ -136,7 +140,8 @@ Sound PairTaken() {
       if (u < 0) continue;
       double env = std::min(1.0, u / 0.002) * std::exp(-u / 0.16);
       double hz = NoteHz(k.midi);
-      v += k.level * env * (FmBell(u, hz, 2.0, 1.6, 0.05) + 0.25 * std::sin(kTwoPi * hz * 2.001 * u));
+      v += k.level * env *
+           (FmBell(u, hz, 2.0, 1.6, 0.05) + 0.25 * std::sin(kTwoPi * hz * 2.001 * u));
     }
     s[i] = v;
   }
@@ -153,8 +158,8 @@ Sound Fanfare() {
   struct Note {
     double at, length, midi, level;
   };
-  const Note notes[] = {{0.000, 0.060, 79, 1.0},  {0.085, 0.060, 79, 1.0},  {0.170, 0.30, 72, 0.55},
-                        {0.170, 0.30, 76, 0.55},  {0.170, 0.30, 79, 0.55},  {0.170, 0.30, 84, 0.75}};
+  const Note notes[] = {{0.000, 0.060, 79, 1.0}, {0.085, 0.060, 79, 1.0}, {0.170, 0.30, 72, 0.55},
+                        {0.170, 0.30, 76, 0.55}, {0.170, 0.30, 79, 0.55}, {0.170, 0.30, 84, 0.75}};
   const double harmonics[] = {1.0, 0.62, 0.44, 0.30, 0.18, 0.10};
   for (size_t i = 0; i < count; ++i) {
     double t = i / rate;
@@ -213,7 +218,8 @@ Sound Music() {
   const Chord cmaj7{48, {60, 64, 67, 71}}, am7{45, {60, 64, 67, 69}}, dm7{50, {60, 62, 65, 69}},
       g7{43, {59, 62, 65, 67}}, em7{40, {59, 62, 64, 67}}, fmaj7{41, {60, 64, 65, 69}},
       g7sus{43, {60, 62, 65, 67}};
-  const Chord bars[16] = {cmaj7, am7, dm7, g7, em7, am7, fmaj7, g7sus, fmaj7, em7, dm7, cmaj7, fmaj7, em7, dm7, g7};
+  const Chord bars[16] = {cmaj7, am7, dm7, g7,    em7,   am7, fmaj7, g7sus,
+                          fmaj7, em7, dm7, cmaj7, fmaj7, em7, dm7,   g7};
 
   const double barSeconds = 4 * beat / rate;
   for (int bar = 0; bar < 16; ++bar) {
@@ -228,7 +234,8 @@ Sound Music() {
           double attack = std::min(1.0, t / 0.45);
           double release = t > barSeconds ? std::max(0.0, 1.0 - (t - barSeconds) / 0.6) : 1.0;
           double f = hz * detune;
-          return 0.045 * attack * release * (std::sin(kTwoPi * f * t) + 0.12 * std::sin(kTwoPi * 2 * f * t));
+          return 0.045 * attack * release *
+                 (std::sin(kTwoPi * f * t) + 0.12 * std::sin(kTwoPi * 2 * f * t));
         };
       };
       add(at, barSeconds + 0.6, 0.0, pad(1.0012));
@@ -265,13 +272,15 @@ Sound Music() {
     int midi;
   };
   const Note melody[] = {
-      {0, 0, 1.5, 76},  {0, 1.5, 0.5, 74}, {0, 2, 2, 72},    {1, 0, 1, 72},    {1, 1, 1, 76},    {1, 2, 2, 79},
-      {2, 0, 1.5, 77},  {2, 1.5, 0.5, 76}, {2, 2, 2, 74},    {3, 0, 2, 71},    {3, 2, 1, 74},    {3, 3, 1, 77},
-      {4, 0, 3, 76},    {4, 3, 1, 74},     {5, 0, 2, 72},    {5, 2, 2, 76},    {6, 0, 1, 77},    {6, 1, 1, 76},
-      {6, 2, 1, 74},    {6, 3, 1, 72},     {7, 0, 4, 74},    {8, 0, 2, 81},    {8, 2, 1, 79},    {8, 3, 1, 77},
-      {9, 0, 2, 79},    {9, 2, 2, 76},     {10, 0, 1, 77},   {10, 1, 1, 76},   {10, 2, 2, 74},   {11, 0, 3, 76},
-      {11, 3, 1, 72},   {12, 0, 1.5, 81},  {12, 1.5, 0.5, 79}, {12, 2, 2, 77}, {13, 0, 1, 79},   {13, 1, 1, 76},
-      {13, 2, 2, 71},   {14, 0, 2, 74},    {14, 2, 1, 77},   {14, 3, 1, 76},   {15, 0, 2, 74},   {15, 2, 2, 71},
+      {0, 0, 1.5, 76}, {0, 1.5, 0.5, 74}, {0, 2, 2, 72},      {1, 0, 1, 72},  {1, 1, 1, 76},
+      {1, 2, 2, 79},   {2, 0, 1.5, 77},   {2, 1.5, 0.5, 76},  {2, 2, 2, 74},  {3, 0, 2, 71},
+      {3, 2, 1, 74},   {3, 3, 1, 77},     {4, 0, 3, 76},      {4, 3, 1, 74},  {5, 0, 2, 72},
+      {5, 2, 2, 76},   {6, 0, 1, 77},     {6, 1, 1, 76},      {6, 2, 1, 74},  {6, 3, 1, 72},
+      {7, 0, 4, 74},   {8, 0, 2, 81},     {8, 2, 1, 79},      {8, 3, 1, 77},  {9, 0, 2, 79},
+      {9, 2, 2, 76},   {10, 0, 1, 77},    {10, 1, 1, 76},     {10, 2, 2, 74}, {11, 0, 3, 76},
+      {11, 3, 1, 72},  {12, 0, 1.5, 81},  {12, 1.5, 0.5, 79}, {12, 2, 2, 77}, {13, 0, 1, 79},
+      {13, 1, 1, 76},  {13, 2, 2, 71},    {14, 0, 2, 74},     {14, 2, 1, 77}, {14, 3, 1, 76},
+      {15, 0, 2, 74},  {15, 2, 2, 71},
   };
   for (const Note& n : melody) {
     double hz = NoteHz(n.midi);

@@ -17,7 +17,8 @@ void PutId(std::vector<uint8_t>* out, const char* id) { out->insert(out->end(), 
 void WriteWave(const QString& path, const WaveLayout& layout, const std::vector<uint8_t>& samples) {
   const uint32_t blockAlign = layout.channels * layout.bitsPerSample / 8;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size());
-  if (dataBytes % blockAlign != 0) throw std::runtime_error("WriteWave: sample bytes are not whole frames");
+  if (dataBytes % blockAlign != 0)
+    throw std::runtime_error("WriteWave: sample bytes are not whole frames");
 
   std::vector<uint8_t> body;  // everything after the RIFF size field
   PutId(&body, "WAVE");
@@ -46,7 +47,8 @@ void WriteWave(const QString& path, const WaveLayout& layout, const std::vector<
   out.insert(out.end(), body.begin(), body.end());
 
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write " + path.toStdString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write " + path.toStdString());
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size()));
 }
 

@@ -18,7 +18,8 @@ struct WaveLayout {
 // Writes "RIFF", the payload size, "WAVE", then "fmt ", the optional "fact"
 // and "data"; a pad byte follows a data body of odd size and is counted in
 // the RIFF payload.
-void WriteWave(const QString& path, const WaveLayout& layout, const std::vector<uint8_t>& sampleBytes);
+void WriteWave(const QString& path, const WaveLayout& layout,
+               const std::vector<uint8_t>& sampleBytes);
 
 // Converts samples in -1..1 to little-endian signed 16-bit bytes, rounding.
 std::vector<uint8_t> To16Bit(const std::vector<double>& samples);
