@@ -7,6 +7,7 @@
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
 #include "platform/program_info.h"
+#include "store/data_path.h"
 #include "store/record_file.h"
 
 static_assert(kRankingSize == kRecordEntryCount, "the record file holds the board's entries");
@@ -124,7 +125,7 @@ bool InsertResult(int32_t turns) {
 
 bool SaveRecords() {
   RankingBoard& board = GetRankingBoard();
-  char path[260];
+  char path[kMaxPathChars];
   std::snprintf(path, sizeof path, kRecordPathFormat, kProgramShortName);
   const bool pending = board.newest >= 0 && board.newest < kRankingSize;
   SavedResult result{pending, pending ? board.entries[board.newest] : 0, board.newest};

@@ -37,7 +37,10 @@ install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell
 
 install(FILES ${FLIPWELL_PACKAGING_DIR}/${FLIPWELL_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${FLIPWELL_PACKAGING_DIR}/${FLIPWELL_APP_ID}.metainfo.xml
+# The version and home page come from project(), like the program's own.
+configure_file(${FLIPWELL_PACKAGING_DIR}/${FLIPWELL_APP_ID}.metainfo.xml.in
+  ${CMAKE_CURRENT_BINARY_DIR}/packaging/${FLIPWELL_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/${FLIPWELL_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN ITEMS 16 22 24 32 48 64 128 256 512)
   install(FILES ${FLIPWELL_PACKAGING_DIR}/icons/${size}x${size}.png

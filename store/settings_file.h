@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "store/data_path.h"
+
 inline constexpr int kSettingsNameChars = 256;
 inline constexpr int kSettingsEntryCapacity = 32;
 inline constexpr int kSettingsSectionCapacity = 32;
@@ -13,20 +15,22 @@ inline constexpr const char* kSettingsPathFormat = "data\\%s.ini";
 inline constexpr const char* kSettingsSectionName = "SETTING";
 
 struct SettingsEntry {
-  char key[256];    // key name, written by LoadSettings or FindSettingEntry
-  char value[256];  // value text, as read from the file or set by the program
+  char key[kSettingsNameChars];    // key name, written by LoadSettings or FindSettingEntry
+  char value[kSettingsNameChars];  // value text, as read from the file or set by the program
 };
 
 struct SettingsSection {
-  char name[256];
-  SettingsEntry entries[32];  // the first entryCount are in use, in file order, then as added
+  char name[kSettingsNameChars];
+  SettingsEntry entries[kSettingsEntryCapacity];  // the first entryCount are in use, in file order,
+                                                  // then as added
   int32_t entryCount;
 };
 
 struct SettingsFile {
-  bool loaded;                   // set by a successful LoadSettings
-  char path[260];                // full path of the file, set by LoadSettings
-  SettingsSection sections[32];  // the first sectionCount are in use, in file order, then as added
+  bool loaded;                                         // set by a successful LoadSettings
+  char path[kMaxPathChars];                            // full path of the file, set by LoadSettings
+  SettingsSection sections[kSettingsSectionCapacity];  // the first sectionCount are in use, in file
+                                                       // order, then as added
   int32_t sectionCount;
 };
 

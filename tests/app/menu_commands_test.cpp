@@ -144,7 +144,7 @@ TEST_F(MenuTest, VersionBoxNamesTheProgramAndItsVersion) {
   EXPECT_EQ(Command(201), 0);
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   const fake::MessageBoxRecord& box = fake::Fake().boxes[0];
-  EXPECT_EQ(box.text, "Flipwell, Version 1.01");
+  EXPECT_EQ(box.text, std::string(kProgramName) + ", Version " + kProgramVersion);
   EXPECT_EQ(box.caption, "バージョン情報");
   EXPECT_EQ(box.type, platform::MB_OK);
   EXPECT_EQ(box.owner, Window());
