@@ -8,16 +8,9 @@
 
 namespace {
 
-void StoreLe32(unsigned char* bytes, uint32_t value) {
-  bytes[0] = static_cast<unsigned char>(value);
-  bytes[1] = static_cast<unsigned char>(value >> 8);
-  bytes[2] = static_cast<unsigned char>(value >> 16);
-  bytes[3] = static_cast<unsigned char>(value >> 24);
-}
-
 void EncodeEntries(const int32_t (&entries)[kRecordEntryCount], unsigned char* bytes) {
   for (int i = 0; i < kRecordEntryCount; ++i) {
-    StoreLe32(bytes + 4 * i, static_cast<uint32_t>(entries[i]));
+    platform::WriteLittleEndian32(bytes + 4 * i, static_cast<uint32_t>(entries[i]));
   }
 }
 
@@ -41,7 +34,7 @@ RecordRead ReadOpenRecord(platform::FileHandle file, int32_t (&entries)[kRecordE
 
 void EncodeRecord(const int32_t (&entries)[kRecordEntryCount],
                   unsigned char (&bytes)[kRecordFileBytes]) {
-  StoreLe32(bytes, RecordChecksum(entries));
+  platform::WriteLittleEndian32(bytes, RecordChecksum(entries));
   EncodeEntries(entries, bytes + 4);
 }
 
