@@ -196,6 +196,24 @@ bool IsWritableValue(const char* value) {
   return strchr(value, '\n') == nullptr;
 }
 
+// Where a section whose body starts at bodyStart ends: after its last line
+// that is neither blank nor a comment before the next header, so trailing
+// blanks and comments stay with what follows.
+size_t SectionEnd(IniText text, size_t bodyStart) {
+  size_t end = bodyStart;
+  for (size_t pos = bodyStart; pos < text.size;) {
+    const Line line = ReadLine(text, pos);
+    if (line.kind == LineKind::Header) {
+      break;
+    }
+    if (line.kind != LineKind::Blank && line.kind != LineKind::Comment) {
+      end = line.next;
+    }
+    pos = line.next;
+  }
+  return end;
+}
+
 void AppendSection(std::string& result, const char* section, const char* sectionText) {
   result += '[';
   result += section;
@@ -300,24 +318,11 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
       pos = line.next;
       continue;
     }
-    // The section runs to its last line that is neither blank nor a
-    // comment before the next header.
-    size_t sectionEnd = line.next;
-    for (size_t p = line.next; p < text.size;) {
-      const Line inner = ReadLine(text, p);
-      if (inner.kind == LineKind::Header) {
-        break;
-      }
-      if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
-        sectionEnd = inner.next;
-      }
-      p = inner.next;
-    }
     if (!placed) {
       AppendSection(result, section, sectionText);
       placed = true;
     }
-    pos = sectionEnd;
+    pos = SectionEnd(text, line.next);
   }
 
   if (!placed) {
@@ -361,17 +366,7 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
       // Added keys go to the end of the last occurrence, so that they
       // read back after every key the file has, as the model holds them.
       if (inSection) {
-        insertAt = line.next;
-        for (size_t p = line.next; p < text.size;) {
-          const Line inner = ReadLine(text, p);
-          if (inner.kind == LineKind::Header) {
-            break;
-          }
-          if (inner.kind != LineKind::Blank && inner.kind != LineKind::Comment) {
-            insertAt = inner.next;
-          }
-          p = inner.next;
-        }
+        insertAt = SectionEnd(text, line.next);
       }
     } else if (line.kind == LineKind::Entry && inSection) {
       for (int32_t i = 0; i < count; ++i) {
