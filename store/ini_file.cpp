@@ -214,6 +214,14 @@ size_t SectionEnd(IniText text, size_t bodyStart) {
   return end;
 }
 
+// Ends the text's last line, if it is open, so that what is added starts a
+// line of its own; the byte-order mark before offset mark is no line.
+void EndLastLine(std::string& result, size_t mark) {
+  if (result.size() > mark && result.back() != '\n') {
+    result += '\n';
+  }
+}
+
 void AppendSection(std::string& result, const char* section, const char* sectionText) {
   result += '[';
   result += section;
@@ -326,9 +334,7 @@ bool ReplaceIniSection(IniText text, const char* section, const char* sectionTex
   }
 
   if (!placed) {
-    if (result.size() > mark && result.back() != '\n') {
-      result += '\n';
-    }
+    EndLastLine(result, mark);
     AppendSection(result, section, sectionText);
   }
   return true;
@@ -394,9 +400,7 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
     if (!anyMissing) {
       return;
     }
-    if (result.size() > mark && result.back() != '\n') {
-      result += '\n';
-    }
+    EndLastLine(result, mark);
     for (int32_t i = 0; i < count; ++i) {
       if (keyLine[i] == kNowhere) {
         appendLine(keys[i]);
@@ -429,9 +433,7 @@ bool UpdateIniKeys(IniText text, const char* section, const IniKeyValue* keys, i
     appendMissing();
   } else if (insertAt == kNowhere) {
     if (anyMissing) {
-      if (result.size() > mark && result.back() != '\n') {
-        result += '\n';
-      }
+      EndLastLine(result, mark);
       AppendSection(result, section, "");
       appendMissing();
     }
