@@ -178,6 +178,23 @@ class WholeProgramTest : public apptest::AppFixture {
 
   std::shared_ptr<struct NarrowScreenRun> RunZoomedOnANarrowScreen(bool restored);
 
+  // One of two copies run side by side: at its first frame it tells the
+  // other it is up ('L'), notes whether the other's next word is the one
+  // awaited, and picks a menu command; from then on the player plays.
+  void PlayAfterWord(std::shared_ptr<Player> player, const Baton& baton, char awaited,
+                     int32_t commandId, bool& heard) {
+    OnEachFrame([player, &baton, awaited, commandId, &heard](int frame) {
+      if (frame == 1) {
+        baton.Pass('L');
+        heard = baton.Await() == awaited;
+        fake::Fake().queue.push_back(
+            {GetWindowHost().window, platform::WM_COMMAND, static_cast<uintptr_t>(commandId), 0});
+        return;
+      }
+      player->Step(frame);
+    });
+  }
+
   // The record file's image for these entries, checksum first.
   static std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
     std::string bytes;
@@ -286,35 +303,17 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
     const Baton baton(toSecond[0], toFirst[1]);
     if (baton.Await() != 'L') _exit(2);
     auto player = std::make_shared<Player>(1);
-    auto waited = std::make_shared<bool>(false);
-    OnEachFrame([player, waited, &baton](int frame) {
-      if (frame == 1) {
-        baton.Pass('L');
-        *waited = baton.Await() == 'D';
-        fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND,
-                                      static_cast<uintptr_t>(BgmVolumeSteps[3].commandId), 0});
-        return;
-      }
-      player->Step(frame);
-    });
+    bool waited = false;
+    PlayAfterWord(player, baton, 'D', BgmVolumeSteps[3].commandId, waited);
     const bool ran = Run();
-    _exit(ran && *waited && player->resultSeen_ && player->turnsShown_ == 27 ? 0 : 1);
+    _exit(ran && waited && player->resultSeen_ && player->turnsShown_ == 27 ? 0 : 1);
   }
 
   const Baton baton(toFirst[0], toSecond[1]);
   auto player = std::make_shared<Player>(0);
   player->beforeLeaving = [&baton] { baton.Pass('D'); };
   bool secondStarted = false;
-  OnEachFrame([player, &baton, &secondStarted](int frame) {
-    if (frame == 1) {
-      baton.Pass('L');
-      secondStarted = baton.Await() == 'L';
-      fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND,
-                                    static_cast<uintptr_t>(SeVolumeSteps[5].commandId), 0});
-      return;
-    }
-    player->Step(frame);
-  });
+  PlayAfterWord(player, baton, 'L', SeVolumeSteps[5].commandId, secondStarted);
   EXPECT_TRUE(Run());
   EXPECT_TRUE(secondStarted);
   EXPECT_EQ(player->turnsShown_, 26);
