@@ -14,6 +14,9 @@ namespace {
 constexpr int32_t kListChars = 1024;
 // Room for one section's text in WriteSettings: 1023 characters and a NUL.
 constexpr size_t kSectionTextChars = 1024;
+// WriteSettingEntry hands a whole section's keys to one key update, which
+// refuses more than it can hold, so a larger section would never be written.
+static_assert(kSettingsEntryCapacity <= kIniMaxKeysUpdated);
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
