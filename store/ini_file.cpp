@@ -162,38 +162,26 @@ class NameList {
   bool cut_ = false;
 };
 
+// Whether text starts or ends with a blank, which a read would trim away.
+bool HasBlankEnd(const char* text) {
+  const size_t length = strlen(text);
+  return length > 0 && (IsBlank(text[0]) || IsBlank(text[length - 1]));
+}
+
 // A name we write as "[name]" must read back as the same section.
 bool IsWritableSectionName(const char* section) {
-  const size_t length = strlen(section);
-  if (length == 0 || IsBlank(section[0]) || IsBlank(section[length - 1])) {
-    return false;
-  }
-  return strpbrk(section, "]\n") == nullptr;
+  return section[0] != '\0' && !HasBlankEnd(section) && strpbrk(section, "]\n") == nullptr;
 }
 
 // A key we write as "key = value" must read back as the same entry.
 bool IsWritableKey(const char* key) {
-  if (key == nullptr) {
-    return false;
-  }
-  const size_t length = strlen(key);
-  if (length == 0 || IsBlank(key[0]) || IsBlank(key[length - 1]) || key[0] == '[' ||
-      key[0] == ';') {
-    return false;
-  }
-  return strpbrk(key, "=\n") == nullptr;
+  return key != nullptr && key[0] != '\0' && key[0] != '[' && key[0] != ';' && !HasBlankEnd(key) &&
+         strpbrk(key, "=\n") == nullptr;
 }
 
 // A value must stay on its line and keep its blanks-free ends.
 bool IsWritableValue(const char* value) {
-  if (value == nullptr) {
-    return false;
-  }
-  const size_t length = strlen(value);
-  if (length > 0 && (IsBlank(value[0]) || IsBlank(value[length - 1]))) {
-    return false;
-  }
-  return strchr(value, '\n') == nullptr;
+  return value != nullptr && !HasBlankEnd(value) && strchr(value, '\n') == nullptr;
 }
 
 // Where a section whose body starts at bodyStart ends: after its last line
