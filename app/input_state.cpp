@@ -38,6 +38,13 @@ KeyboardState& GetKeyboardState() {
 
 bool IsMouseLeaveArmed() { return MouseLeaveArmed(); }
 
+LogicalPoint LogicalPressPoint(const MouseButtonState& button, const AppState& app) {
+  // In single precision, as all arithmetic once the graphics device exists:
+  // in double, zoomed clicks on an edge can land a pixel short.
+  return {static_cast<int32_t>(static_cast<float>(button.x) / static_cast<float>(app.scaleX)),
+          static_cast<int32_t>(static_cast<float>(button.y) / static_cast<float>(app.scaleY))};
+}
+
 namespace {
 
 // Takes one message if there is one and acts on it; true when it took one.
