@@ -132,12 +132,11 @@ void RunFrames(AppState& app) {
       throw RunError{""};
     }
     OnFrameRendered(GetMouseState().left.pressEdge);
-    const bool tookMessage = PumpUntilSlotEnds(app, frameStart + slot);
-    if (app.quit) return;
     // A message may change what the next frame shows, so only a frame that
-    // took none can be followed by quiet ones.
-    if (tookMessage) continue;
-    OnQuietFramesSkipped(SleepThroughQuietFrames(app, slot));
+    // took none (and so no quit) can be followed by quiet ones.
+    if (!PumpUntilSlotEnds(app, frameStart + slot)) {
+      OnQuietFramesSkipped(SleepThroughQuietFrames(app, slot));
+    }
     if (app.quit) return;
   }
 }
