@@ -24,22 +24,6 @@ void Press(MouseButtonState& button, intptr_t lParam) {
   button.y = static_cast<int32_t>(packed >> 16);
 }
 
-}  // namespace
-
-MouseState& GetMouseState() {
-  static MouseState* mouse = new MouseState();
-  return *mouse;
-}
-
-KeyboardState& GetKeyboardState() {
-  static KeyboardState* keyboard = new KeyboardState();
-  return *keyboard;
-}
-
-bool IsMouseLeaveArmed() { return MouseLeaveArmed(); }
-
-namespace {
-
 // Takes one message if there is one and acts on it; true when it took one.
 bool TakeMessage(AppState& app) {
   platform::Message message;
@@ -80,6 +64,25 @@ bool TakeMessage(AppState& app) {
 }
 
 }  // namespace
+
+MouseState& GetMouseState() {
+  static MouseState* mouse = new MouseState();
+  return *mouse;
+}
+
+KeyboardState& GetKeyboardState() {
+  static KeyboardState* keyboard = new KeyboardState();
+  return *keyboard;
+}
+
+bool IsMouseLeaveArmed() { return MouseLeaveArmed(); }
+
+LogicalPoint LogicalPressPoint(const MouseButtonState& button, const AppState& app) {
+  // In single precision, as all arithmetic once the graphics device exists:
+  // in double, zoomed clicks on an edge can land a pixel short.
+  return {static_cast<int32_t>(static_cast<float>(button.x) / static_cast<float>(app.scaleX)),
+          static_cast<int32_t>(static_cast<float>(button.y) / static_cast<float>(app.scaleY))};
+}
 
 bool PumpMessage(AppState& app) {
   TakeMessage(app);

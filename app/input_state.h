@@ -27,6 +27,15 @@ struct KeyboardState {
 MouseState& GetMouseState();
 KeyboardState& GetKeyboardState();
 
+// A place on the logical screen, in its pixels.
+struct LogicalPoint {
+  int32_t x;
+  int32_t y;
+};
+// Where the button's last press landed on the logical screen: its client
+// place with the zoom's scale factors undone.
+LogicalPoint LogicalPressPoint(const MouseButtonState& button, const AppState& app);
+
 // Handles at most one queued message and sets quit on WM_QUIT, then yields
 // the processor.
 bool PumpMessage(AppState& app);

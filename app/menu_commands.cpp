@@ -87,6 +87,15 @@ int32_t AspectWidth(const AppState& app, int32_t height) {
   return static_cast<int32_t>(aspect * static_cast<float>(height));
 }
 
+// Where a span of size starts when centred on the span from lo to hi, moved
+// back onto the screen past 0 or the work area's far edge limit.
+int32_t CentredStart(int32_t lo, int32_t hi, int32_t size, int32_t limit) {
+  const int32_t start = lo + (hi - lo) / 2 - size / 2;
+  if (start < 0) return 0;
+  if (start + size >= limit) return limit - size;
+  return start;
+}
+
 // The zoomed outer rectangle. First the classic one: the 4:3 outer size from
 // the top of the screen down to the work area's bottom edge, at x. Where that
 // leaves the work area (a screen narrower than 4:3, a panel at the top or the
@@ -119,12 +128,7 @@ void ZoomIn(AppState& app, platform::WindowHandle window) {
   platform::GetWorkArea(&work);
   const int32_t newW = AspectWidth(app, work.bottom);
   platform::GetWindowRect(window, &cur);
-  int32_t x = cur.left + (cur.right - cur.left) / 2 - newW / 2;
-  if (x < 0) {
-    x = 0;
-  } else if (x + newW >= work.right) {
-    x = work.right - newW;
-  }
+  const int32_t x = CentredStart(cur.left, cur.right, newW, work.right);
   int32_t frameW = 0;
   int32_t frameH = 0;
   FrameSize(window, app, &frameW, &frameH);
@@ -195,19 +199,9 @@ bool SetWindowZoom(AppState& app, bool on) {
     platform::Rect work;
     platform::Rect cur;
     platform::GetWindowRect(window, &cur);
-    int32_t x = cur.left + (cur.right - cur.left) / 2 - W / 2;
-    int32_t y = cur.top + (cur.bottom - cur.top) / 2 - H / 2;
     platform::GetWorkArea(&work);
-    if (x < 0) {
-      x = 0;
-    } else if (x + W >= work.right) {
-      x = work.right - W;
-    }
-    if (y < 0) {
-      y = 0;
-    } else if (y + H >= work.bottom) {
-      y = work.bottom - H;
-    }
+    const int32_t x = CentredStart(cur.left, cur.right, W, work.right);
+    const int32_t y = CentredStart(cur.top, cur.bottom, H, work.bottom);
     int32_t frameW = 0;
     int32_t frameH = 0;
     FrameSize(window, app, &frameW, &frameH);

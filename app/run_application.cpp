@@ -84,14 +84,14 @@ bool PumpUntilSlotEnds(AppState& app, uint32_t slotEnd) {
 // to where the skipped frames would have left it. A message that arrives in
 // a skipped frame's slot is taken in that slot, as the loop would have taken
 // it, and acts in the frame after it, which starts when that slot ends.
-// Returns the frames skipped.
-int32_t SleepThroughQuietFrames(AppState& app) {
+// slot: each frame's milliseconds, as the loop has them. Returns the frames
+// skipped.
+int32_t SleepThroughQuietFrames(AppState& app, uint32_t slot) {
   if (!FrameLoopSleepsThroughQuietFrames() || !app.skipQuietFrames) return 0;
   // A frame whose scene could not begin left its sprites for the next one.
   if (GetSpriteQueue().count != 0 || GetTextQueue().count != 0) return 0;
   const int32_t quiet = CountQuietFrames();
   if (quiet <= 0) return 0;
-  const uint32_t slot = FrameSlotMilliseconds(app);
   // The next frame would start now; skipped frame k (from 1) would have had
   // the slot from start + (k - 1) slots to start + k slots.
   const uint32_t start = platform::GetMilliseconds();
@@ -132,12 +132,11 @@ void RunFrames(AppState& app) {
       throw RunError{""};
     }
     OnFrameRendered(GetMouseState().left.pressEdge);
-    const bool tookMessage = PumpUntilSlotEnds(app, frameStart + slot);
-    if (app.quit) return;
     // A message may change what the next frame shows, so only a frame that
-    // took none can be followed by quiet ones.
-    if (tookMessage) continue;
-    OnQuietFramesSkipped(SleepThroughQuietFrames(app));
+    // took none (and so no quit) can be followed by quiet ones.
+    if (!PumpUntilSlotEnds(app, frameStart + slot)) {
+      OnQuietFramesSkipped(SleepThroughQuietFrames(app, slot));
+    }
     if (app.quit) return;
   }
 }

@@ -48,19 +48,12 @@ bool UpdateButtons() {
       list.pressed = false;
     }
   } else if (GetMouseState().left.pressEdge) {
-    const MouseButtonState& left = GetMouseState().left;
-    const AppState& app = GetAppState();
-    // In single precision, as all arithmetic once the graphics device exists:
-    // in double, zoomed clicks on an edge can land a pixel short.
-    const int32_t lx =
-        static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
-    const int32_t ly =
-        static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
+    const LogicalPoint press = LogicalPressPoint(GetMouseState().left, GetAppState());
     for (int32_t i = 0; i < list.count; ++i) {
       const Button& button = list.buttons[i];
       if (!button.enabled) continue;
-      if (lx < button.x || lx >= button.x + kButtonWidth) continue;
-      if (ly < button.y || ly >= button.y + kButtonHeight) continue;
+      if (press.x < button.x || press.x >= button.x + kButtonWidth) continue;
+      if (press.y < button.y || press.y >= button.y + kButtonHeight) continue;
       list.pressed = true;
       list.pressFrame = 0;
       list.pressedIndex = i;

@@ -106,18 +106,14 @@ int32_t PickCard() {
   const MouseButtonState& left = GetMouseState().left;
   if (!left.pressEdge) return -1;
 
-  const AppState& app = GetAppState();
-  // In single precision, as all arithmetic once the graphics device exists:
-  // in double, zoomed clicks on an edge can land a pixel short.
-  const int32_t lx =
-      static_cast<int32_t>(static_cast<float>(left.x) / static_cast<float>(app.scaleX));
-  const int32_t ly =
-      static_cast<int32_t>(static_cast<float>(left.y) / static_cast<float>(app.scaleY));
+  const LogicalPoint press = LogicalPressPoint(left, GetAppState());
   for (int32_t i = 0; i < table.cardCount; ++i) {
     const TableCard& card = table.cards[i];
     if (!card.faceDown) continue;
-    if (lx < card.x - kCardHalfWidth || lx >= card.x + kCardHalfWidth) continue;
-    if (ly < card.y - kCardHalfHeight || ly >= card.y - kCardHalfHeight + kCardHeight) continue;
+    if (press.x < card.x - kCardHalfWidth || press.x >= card.x + kCardHalfWidth) continue;
+    if (press.y < card.y - kCardHalfHeight || press.y >= card.y - kCardHalfHeight + kCardHeight) {
+      continue;
+    }
     QueueFlip(i);
     return i;
   }
