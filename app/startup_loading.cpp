@@ -1,7 +1,5 @@
 #include "app/startup_loading.h"
 
-#include <cstdio>
-
 #include "app/app_state.h"
 #include "app/debug_print.h"
 #include "app/marquee_plugin.h"
@@ -11,7 +9,6 @@
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
-#include "platform/program_info.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
 #include "store/data_path.h"
@@ -57,7 +54,7 @@ int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeS
 
 bool LoadRanking() {
   char path[kMaxPathChars];
-  std::snprintf(path, sizeof path, kRecordPathFormat, kProgramShortName);
+  FormatDataFileName(kRecordPathFormat, path);
   RankingBoard& board = GetRankingBoard();
   const RecordRead read = ReadRecordFileStatus(board.entries, path);
   if (read != RecordRead::Read) {
@@ -82,10 +79,10 @@ bool LoadRanking() {
 }
 
 // Temporaries of a write that a crash cut short would stay for ever.
-void RemoveStaleTemporariesOf(const char* format) {
+void RemoveStaleTemporariesOf(const char* pattern) {
   char relative[kMaxPathChars];
   char path[kMaxPathChars];
-  std::snprintf(relative, sizeof relative, format, kProgramShortName);
+  FormatDataFileName(pattern, relative);
   if (ResolveDataPath(relative, path)) RemoveStaleTemporaries(path);
 }
 
@@ -107,7 +104,7 @@ bool LoadStartUpData(GameFlow& flow) {
   platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
   SettingsFile& settings = GetSettingsFile();
   char settingsPath[kMaxPathChars];
-  std::snprintf(settingsPath, sizeof settingsPath, kSettingsPathFormat, kProgramShortName);
+  FormatDataFileName(kSettingsPathFormat, settingsPath);
   if (!LoadSettings(settings, settingsPath)) return false;
   RemoveStaleTemporariesOf(kSettingsPathFormat);
   RemoveStaleTemporariesOf(kRecordPathFormat);

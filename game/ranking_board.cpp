@@ -1,12 +1,10 @@
 #include "game/ranking_board.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "game/game_flow.h"
 #include "game/turn_counter.h"
 #include "gfx/sprite_queue.h"
-#include "platform/program_info.h"
 #include "store/data_path.h"
 #include "store/record_file.h"
 
@@ -126,7 +124,7 @@ bool InsertResult(int32_t turns) {
 bool SaveRecords() {
   RankingBoard& board = GetRankingBoard();
   char path[kMaxPathChars];
-  std::snprintf(path, sizeof path, kRecordPathFormat, kProgramShortName);
+  FormatDataFileName(kRecordPathFormat, path);
   const bool pending = board.newest >= 0 && board.newest < kRankingSize;
   SavedResult result{pending, pending ? board.entries[board.newest] : 0, board.newest};
   int32_t entries[kRankingSize];

@@ -1,7 +1,9 @@
 #include "store/data_path.h"
 
 #include "platform/files.h"
+#include "platform/program_info.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -66,4 +68,8 @@ bool ResolveDataPath(const char* relativePath, char (&fullPath)[kMaxPathChars]) 
 
   memcpy(fullPath, joined, joinedLength + 1);
   return true;
+}
+
+void FormatDataFileName(const char* pattern, char (&relativePath)[kMaxPathChars]) {
+  std::snprintf(relativePath, sizeof relativePath, pattern, kProgramShortName);
 }

@@ -11,3 +11,7 @@ inline constexpr int kMaxPathChars = 260;
 // more, or when a folder cannot be created or a component is not a folder.
 // On failure fullPath holds an empty string.
 bool ResolveDataPath(const char* relativePath, char (&fullPath)[kMaxPathChars]);
+
+// A data file's relative name: its name pattern (kSettingsPathFormat,
+// kRecordPathFormat) formatted with the program's short name.
+void FormatDataFileName(const char* pattern, char (&relativePath)[kMaxPathChars]);
