@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/little_endian.h"
+#include "platform/qt/game_view.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_test_access.h"
 
