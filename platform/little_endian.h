@@ -1,6 +1,6 @@
-// Little-endian integers read from and written to bytes, as the wave and
-// record files store them, whatever the machine's own byte order; p may have
-// any alignment.
+// Little-endian integers read from and written to bytes, as the wave, bitmap
+// and record files store them, whatever the machine's own byte order; p may
+// have any alignment.
 #pragma once
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/graphics.h"
+#include "platform/little_endian.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
@@ -343,11 +344,6 @@ FakeDevice& TheDevice() {
   static FakeDevice* device = new FakeDevice{640, 480};
   return *device;
 }
-int32_t ReadLe32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
 }  // namespace
 
 GraphicsSystemHandle OpenGraphicsSystem() {
@@ -409,8 +405,8 @@ TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* b
     return nullptr;
   }
   fake::FakeTexture texture;
-  texture.width = ReadLe32(bytes + 18);
-  texture.height = ReadLe32(bytes + 22);
+  texture.width = static_cast<int32_t>(ReadLittleEndian32(bytes + 18));
+  texture.height = static_cast<int32_t>(ReadLittleEndian32(bytes + 22));
   if (texture.height < 0) texture.height = -texture.height;
   texture.colourKey = colourKey;
   state.textures.push_back(texture);

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/little_endian.h"
+#include "platform/qt/game_view.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_test_access.h"
 
@@ -233,32 +235,25 @@ uint32_t KeyedTexel(uint32_t argb, uint32_t colourKey) {
   return argb == colourKey ? 0x00000000u : (argb | 0xFF000000u);
 }
 
-namespace {
-
-uint32_t ReadLe(const uint8_t* at, int bytes) {
-  uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
-  return value;
-}
-
-}  // namespace
-
 // The program's pictures are uncompressed 4- and 8-bit palette bitmaps; they
 // are decoded here straight into the texture's keyed texels, in one pass and
 // one image of the final size (the general decoder makes an indexed image
 // and a converted copy of it, and starts threads to convert). Anything else
 // is left to the general decoder: false.
 bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, QImage* out) {
+  using platform::ReadLittleEndian16;
+  using platform::ReadLittleEndian32;
   constexpr size_t kFileHeader = 14;
   constexpr size_t kInfoHeader = 40;
   if (size < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return false;
   const uint8_t* info = bytes + kFileHeader;
-  const uint32_t pixelOffset = ReadLe(bytes + 10, 4);
-  const int32_t width = static_cast<int32_t>(ReadLe(info + 4, 4));
-  const int32_t rawHeight = static_cast<int32_t>(ReadLe(info + 8, 4));
-  const uint32_t bits = ReadLe(info + 14, 2);
-  uint32_t colours = ReadLe(info + 32, 4);
-  if (ReadLe(info, 4) != kInfoHeader || ReadLe(info + 12, 2) != 1 || ReadLe(info + 16, 4) != 0)
+  const uint32_t pixelOffset = ReadLittleEndian32(bytes + 10);
+  const int32_t width = static_cast<int32_t>(ReadLittleEndian32(info + 4));
+  const int32_t rawHeight = static_cast<int32_t>(ReadLittleEndian32(info + 8));
+  const uint32_t bits = ReadLittleEndian16(info + 14);
+  uint32_t colours = ReadLittleEndian32(info + 32);
+  if (ReadLittleEndian32(info) != kInfoHeader || ReadLittleEndian16(info + 12) != 1 ||
+      ReadLittleEndian32(info + 16) != 0)
     return false;
   if (bits != 4 && bits != 8) return false;
   if (colours == 0) colours = 1u << bits;
@@ -275,7 +270,7 @@ bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, 
   uint32_t palette[256];
   const uint8_t* entry = bytes + kFileHeader + kInfoHeader;
   for (uint32_t i = 0; i < colours; ++i, entry += 4) {
-    palette[i] = KeyedTexel(0xFF000000u | ReadLe(entry, 3), colourKey);
+    palette[i] = KeyedTexel(0xFF000000u | (ReadLittleEndian32(entry) & 0x00FFFFFFu), colourKey);
   }
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return false;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <cstdio>
 
+#include "platform/qt/main_widget.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window.h"
 

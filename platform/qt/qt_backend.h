@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/game_view.h"
-#include "platform/qt/main_widget.h"
 #include "platform/qt/menu_bar.h"
-#include "platform/qt/owner_drawn_item.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -25,6 +22,9 @@ class QTranslator;
 
 namespace qtbackend {
 
+class GameView;
+class MainWidget;
+class OwnerDrawnItem;
 struct QtWindow;
 struct QtRenderDevice;
 

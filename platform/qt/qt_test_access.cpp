@@ -3,6 +3,8 @@
 
 #include <QAction>
 
+#include "platform/qt/game_view.h"
+#include "platform/qt/main_widget.h"
 #include "platform/qt/menu_bar.h"
 #include "platform/qt/owner_drawn_item.h"
 #include "platform/qt/qt_backend.h"
