@@ -14,19 +14,7 @@ import sys
 import tempfile
 import time
 
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-    print("ok -", message)
-
-
-def environment():
-    env = dict(os.environ)
-    # A runtime folder of its own keeps Qt from warning that there is none.
-    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="flipwell-e2e-runtime-")
-    env.pop("QT_LOGGING_RULES", None)
-    return env
+from play_game import check, program_environment
 
 
 def windows_named(name, visible=True):
@@ -35,7 +23,7 @@ def windows_named(name, visible=True):
 
 
 def without_display(binary):
-    env = environment()
+    env = program_environment(diagnostics=False)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
     folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
@@ -51,7 +39,8 @@ def data_folder_cannot_be_made(binary):
         f.write("a file where the data folder belongs\n")
     stderr_path = os.path.join(folder, "stderr.txt")
     with open(stderr_path, "w") as stderr:
-        process = subprocess.Popen([binary], cwd=folder, env=environment(), stderr=stderr)
+        process = subprocess.Popen([binary], cwd=folder, env=program_environment(diagnostics=False),
+                                   stderr=stderr)
         try:
             box = []
             deadline = time.time() + 20

@@ -90,16 +90,11 @@ class Game:
     def shot(self):
         """The game area as a 640 x 480 logical picture: a function (x, y) -> rgb."""
         x, y, w, h = self.client()
-        ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
-                             check=True, capture_output=True).stdout
-        header, width, height, data = parse_ppm(ppm)
+        pixel, width, height = screen_area(x, y, w, h)
 
-        def pixel(lx, ly):
-            px = int((lx + 0.5) * width / 640)
-            py = int((ly + 0.5) * height / 480)
-            i = header + 3 * (py * width + px)
-            return tuple(data[i:i + 3])
-        return pixel
+        def logical(lx, ly):
+            return pixel(int((lx + 0.5) * width / 640), int((ly + 0.5) * height / 480))
+        return logical
 
     def quit(self):
         self.keys("Escape")
@@ -118,6 +113,45 @@ class Game:
     def deal_lines(self):
         return [line.split() for line in self.diagnostic_lines()
                 if len(line.split()) == 2 and line[0] in "HSDC"]
+
+
+def screen_area(x, y, w, h):
+    """A screen rectangle as a function (x, y) -> rgb, with the width and
+    height the screen gave of it."""
+    ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
+                         check=True, capture_output=True).stdout
+    header, width, height, data = parse_ppm(ppm)
+
+    def pixel(px, py):
+        i = header + 3 * (py * width + px)
+        return tuple(data[i:i + 3])
+    return pixel, width, height
+
+
+def start_window_manager():
+    """Starts openbox on the X server and waits until it manages the screen."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        if "window id" in out:
+            return manager
+        time.sleep(0.1)
+    manager.kill()
+    raise AssertionError("the window manager did not start")
+
+
+def client_rectangle(window):
+    """A window's own area (x, y, width, height) in root coordinates. Under a
+    window manager xwininfo gives it truly; xdotool's position is off by the
+    frame."""
+    values = {}
+    for line in run("xwininfo", "-id", window).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
 
 
 def parse_ppm(ppm):
