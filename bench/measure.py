@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Whole-process figures of the game, measured from outside under Xvfb.
 
-Run by scripts/measure.sh inside xvfb-run, with ALSOFT_DRIVERS=null. Each
-figure is taken several times and the median reported:
+Run by scripts/measure.sh inside an Xvfb of its own (tests/e2e/with_xvfb.sh),
+with ALSOFT_DRIVERS=null. Each figure is taken several times and the median
+reported:
 
 - start-up: launch to the first top-level window mapped (the same probe for
   the game and for the desktop card games it is compared with), launch to the
@@ -198,7 +199,7 @@ def process_name(pid):
 
 
 def find_x_server():
-    """The Xvfb that xvfb-run started beside us (a child of our parent shell)."""
+    """The Xvfb started beside us (a child of our parent shell)."""
     parent = os.getppid()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -811,7 +812,7 @@ def main():
     parser.add_argument("--json", help="also write the results here")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh (xvfb-run)")
+        sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh")
     results = Measure(args).run_all()
     if args.json:
         with open(args.json, "w") as f:
