@@ -578,40 +578,35 @@ class Measure:
                    f"--benchmark_repetitions={self.args.bench_repetitions}",
                    "--benchmark_report_aggregates_only=true",
                    f"--benchmark_out={output}", "--benchmark_out_format=json"]
-        if self.args.bench_filter:
-            command.append(f"--benchmark_filter={self.args.bench_filter}")
-        subprocess.run(command, cwd=self.scratch, env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(output) as f:
-            data = json.load(f)
-        medians = {}
         # With one repetition there are no aggregates, only the run itself.
         wanted = "median" if self.args.bench_repetitions > 1 else None
-        for entry in data["benchmarks"]:
-            if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
-                continue
-            unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
-            medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
-                                          "cpu_us": entry["cpu_time"] * unit,
-                                          "presented": entry.get("presented")}
+
+        def run_bench(bench_filter, env):
+            """The benchmarks' JSON and each one's median by its run name."""
+            filtered = command + ([f"--benchmark_filter={bench_filter}"] if bench_filter else [])
+            subprocess.run(filtered, cwd=self.scratch, env=env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(output) as f:
+                data = json.load(f)
+            medians = {}
+            for entry in data["benchmarks"]:
+                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
+                    continue
+                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
+                medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
+                                              "cpu_us": entry["cpu_time"] * unit,
+                                              "presented": entry.get("presented")}
+            return data, medians
+
+        data, medians = run_bench(self.args.bench_filter, self.env)
         self.results["bench"] = medians
         self.results["bench_context"] = data.get("context", {})
         # The queue sizes again with Qt's offscreen platform: flush, paint and
         # present without an X server.
         if not self.args.bench_filter or "QueueSize" in self.args.bench_filter:
-            offscreen = dict(self.env, QT_QPA_PLATFORM="offscreen")
-            command = [c for c in command if not c.startswith("--benchmark_filter=")]
-            command.append("--benchmark_filter=BM_QueueSize")
-            subprocess.run(command, cwd=self.scratch, env=offscreen, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            with open(output) as f:
-                data = json.load(f)
-            for entry in data["benchmarks"]:
-                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
-                    continue
-                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
-                medians[entry["run_name"] + " (offscreen)"] = {
-                    "real_us": entry["real_time"] * unit, "cpu_us": entry["cpu_time"] * unit, "presented": None}
+            _, offscreen = run_bench("BM_QueueSize", dict(self.env, QT_QPA_PLATFORM="offscreen"))
+            for name, figures in offscreen.items():
+                medians[name + " (offscreen)"] = dict(figures, presented=None)
 
     def machine(self):
         model = ""
