@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from play_game import visible_windows
+
 WINDOW_ERROR = "エラー: ウィンドウの初期化に失敗しました"
 DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                      "QT_QPA_PLATFORM_PLUGIN_PATH", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR")
@@ -134,8 +136,7 @@ def window_then_escape(process):
 
     def found():
         # By process: the window of the case before may not be gone yet.
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
-                              "--name", "^Flipwell$"], capture_output=True, text=True).stdout.split()
+        out = visible_windows(name="^Flipwell$", pid=process.pid)
         window[:] = out[:1]
         return bool(out)
 

@@ -14,12 +14,7 @@ import sys
 import tempfile
 import time
 
-from play_game import check, program_environment
-
-
-def windows_named(name, visible=True):
-    command = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
-    return subprocess.run(command, capture_output=True, text=True).stdout.split()
+from play_game import check, program_environment, visible_windows
 
 
 def without_display(binary):
@@ -45,10 +40,10 @@ def data_folder_cannot_be_made(binary):
             box = []
             deadline = time.time() + 20
             while not box and time.time() < deadline and process.poll() is None:
-                box = windows_named("^エラー$")
+                box = visible_windows(name="^エラー$")
                 time.sleep(0.1)
             check(box != [], "the error box appears")
-            check(windows_named("^Flipwell$") == [], "the game's window is not shown")
+            check(visible_windows(name="^Flipwell$") == [], "the game's window is not shown")
             check(process.poll() is None, "the program waits for the box to be closed")
             # The key's release may reach a box already gone; xdotool's
             # complaint about that does not matter.

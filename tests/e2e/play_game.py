@@ -40,6 +40,17 @@ def program_environment(diagnostics):
     return env
 
 
+def visible_windows(name=None, pid=None):
+    """The shown windows whose title matches the pattern and that belong to
+    the process, as far as each is given."""
+    command = ["xdotool", "search", "--onlyvisible"]
+    if pid is not None:
+        command += ["--pid", str(pid)]
+    if name is not None:
+        command += ["--name", name]
+    return subprocess.run(command, capture_output=True, text=True).stdout.split()
+
+
 class Game:
     def __init__(self, binary, folder, diagnostics=False):
         self.stderr_path = os.path.join(folder, "stderr.txt")
@@ -49,8 +60,7 @@ class Game:
         self.window = None
         deadline = time.time() + 20
         while time.time() < deadline and self.window is None:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Flipwell$"],
-                                 capture_output=True, text=True).stdout.split()
+            out = visible_windows(name="^Flipwell$")
             if out:
                 self.window = out[0]
             else:

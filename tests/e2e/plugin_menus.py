@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-from play_game import Game, check, client_rectangle, run, screen_area, start_window_manager
+from play_game import (Game, check, client_rectangle, run, screen_area, start_window_manager,
+                       visible_windows)
 
 # The fixture library paints its item in this colour.
 PLUGIN_INK = (0x20, 0x40, 0xC0)
@@ -24,16 +25,10 @@ PLUGIN_INK = (0x20, 0x40, 0xC0)
 CAPTION_GAP = 8
 
 
-def visible_windows(pid):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True,
-                           text=True).stdout.split()
-    return found
-
-
 def wait_for_windows(pid, count, what):
     deadline = time.time() + 5
     while time.time() < deadline:
-        windows = visible_windows(pid)
+        windows = visible_windows(pid=pid)
         if len(windows) == count:
             return windows
         time.sleep(0.05)
@@ -108,8 +103,7 @@ def main():
         deadline = time.time() + 5
         boxes = []
         while time.time() < deadline and not boxes:
-            boxes = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^バージョン情報$"],
-                                   capture_output=True, text=True).stdout.split()
+            boxes = visible_windows(name="^バージョン情報$")
             time.sleep(0.05)
         check(boxes, "the help menu's first command opens the version box")
         picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-version-box.png")
