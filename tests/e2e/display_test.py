@@ -2,7 +2,7 @@
 """Starts the built program with displays that answer and displays that do not.
 
   display_test.py unreachable BINARY   no display server needed
-  display_test.py x11 BINARY           inside an X server (xvfb-run)
+  display_test.py x11 BINARY           inside an X server (with_xvfb.sh)
   display_test.py wayland BINARY       starts a headless Weston of its own;
                                        exit 77 (skipped) without Weston
 
@@ -171,7 +171,7 @@ def reachable(binary, runtime, cases):
 def x11(binary, runtime):
     display = os.environ.get("DISPLAY")
     if not display:
-        raise AssertionError("run inside an X server (xvfb-run)")
+        raise AssertionError("run inside an X server (with_xvfb.sh)")
     return reachable(binary, runtime, [
         ("X display", {"DISPLAY": display}, window_then_escape),
         ("X behind a Wayland socket that is not there",

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built program's exit status after an error it reports.
 
-Run inside an X server (xvfb-run). Without any display the program cannot make
+Run inside an X server (with_xvfb.sh). Without any display the program cannot make
 its window: the error goes to standard error and the program ends with status
 1. With a display but a data folder that cannot be made (a file named `data`
 lies in its place), start-up fails: the error box appears while the game's

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays the built game in a real window under Xvfb, as a player would.
 
-Run inside an X server (xvfb-run). Starts the program in a fresh folder,
+Run inside an X server (with_xvfb.sh). Starts the program in a fresh folder,
 checks the title, plays a whole game by mouse, checks the result screen and the
 record file, starts again to see the ranking, sets a volume and the zoom from
 the menu by keyboard, and clicks a card in the zoomed window. The first run

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The menus with a greedy plug-in, in a real window under a window manager.
 
-Run inside an X server (xvfb-run). Starts openbox, then the built game in a
+Run inside an X server (with_xvfb.sh). Starts openbox, then the built game in a
 fresh folder whose data/Marquee.dll asks for a menu item 0xFFFFFFFF pixels
 wide. The bar must still show the four drop-down captions left of the
 plug-in's item, each must open its own drop-down when clicked, the help

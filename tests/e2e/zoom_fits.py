@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The zoom on a 5:4 screen under a window manager, as a player meets it.
 
-Run inside an X server (xvfb-run) without a window manager: starts openbox
+Run inside an X server (with_xvfb.sh) without a window manager: starts openbox
 itself, then the built game in a fresh folder. The zoom chosen from the menu
 and the zoom restored at the next start must both give one window that lies
 wholly inside the screen, frame included, and a click on a card in the last
