@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Whole-process figures of the game, measured from outside under Xvfb.
 
-Run by scripts/measure.sh inside xvfb-run, with ALSOFT_DRIVERS=null. Each
-figure is taken several times and the median reported:
+Run by scripts/measure.sh inside an Xvfb of its own (tests/e2e/with_xvfb.sh),
+with ALSOFT_DRIVERS=null. Each figure is taken several times and the median
+reported:
 
 - start-up: launch to the first top-level window mapped (the same probe for
   the game and for the desktop card games it is compared with), launch to the
@@ -198,7 +199,7 @@ def process_name(pid):
 
 
 def find_x_server():
-    """The Xvfb that xvfb-run started beside us (a child of our parent shell)."""
+    """The Xvfb started beside us (a child of our parent shell)."""
     parent = os.getppid()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -577,40 +578,35 @@ class Measure:
                    f"--benchmark_repetitions={self.args.bench_repetitions}",
                    "--benchmark_report_aggregates_only=true",
                    f"--benchmark_out={output}", "--benchmark_out_format=json"]
-        if self.args.bench_filter:
-            command.append(f"--benchmark_filter={self.args.bench_filter}")
-        subprocess.run(command, cwd=self.scratch, env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(output) as f:
-            data = json.load(f)
-        medians = {}
         # With one repetition there are no aggregates, only the run itself.
         wanted = "median" if self.args.bench_repetitions > 1 else None
-        for entry in data["benchmarks"]:
-            if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
-                continue
-            unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
-            medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
-                                          "cpu_us": entry["cpu_time"] * unit,
-                                          "presented": entry.get("presented")}
+
+        def run_bench(bench_filter, env):
+            """The benchmarks' JSON and each one's median by its run name."""
+            filtered = command + ([f"--benchmark_filter={bench_filter}"] if bench_filter else [])
+            subprocess.run(filtered, cwd=self.scratch, env=env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(output) as f:
+                data = json.load(f)
+            medians = {}
+            for entry in data["benchmarks"]:
+                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
+                    continue
+                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
+                medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
+                                              "cpu_us": entry["cpu_time"] * unit,
+                                              "presented": entry.get("presented")}
+            return data, medians
+
+        data, medians = run_bench(self.args.bench_filter, self.env)
         self.results["bench"] = medians
         self.results["bench_context"] = data.get("context", {})
         # The queue sizes again with Qt's offscreen platform: flush, paint and
         # present without an X server.
         if not self.args.bench_filter or "QueueSize" in self.args.bench_filter:
-            offscreen = dict(self.env, QT_QPA_PLATFORM="offscreen")
-            command = [c for c in command if not c.startswith("--benchmark_filter=")]
-            command.append("--benchmark_filter=BM_QueueSize")
-            subprocess.run(command, cwd=self.scratch, env=offscreen, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            with open(output) as f:
-                data = json.load(f)
-            for entry in data["benchmarks"]:
-                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
-                    continue
-                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
-                medians[entry["run_name"] + " (offscreen)"] = {
-                    "real_us": entry["real_time"] * unit, "cpu_us": entry["cpu_time"] * unit, "presented": None}
+            _, offscreen = run_bench("BM_QueueSize", dict(self.env, QT_QPA_PLATFORM="offscreen"))
+            for name, figures in offscreen.items():
+                medians[name + " (offscreen)"] = dict(figures, presented=None)
 
     def machine(self):
         model = ""
@@ -811,7 +807,7 @@ def main():
     parser.add_argument("--json", help="also write the results here")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh (xvfb-run)")
+        sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh")
     results = Measure(args).run_all()
     if args.json:
         with open(args.json, "w") as f:

@@ -11,7 +11,7 @@ if [ ! -x "$binary" ]; then
   echo "no $binary: run scripts/setup.sh first" >&2
   exit 2
 fi
-# -noreset: a server that resets when its last client is killed refuses the
-# next start for a moment.
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+# The end-to-end tests' own X server, which stays up when a killed program
+# was its last client.
+exec "$root/tests/e2e/with_xvfb.sh" 1280x1024 \
   python3 "$root/scripts/kill_attack.py" "$binary" "${1:-200}" "${2:-$RANDOM}"

@@ -19,5 +19,5 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 FLIPWELL_BUILD_DIR="$build" "$root/scripts/setup.sh" -DFLIPWELL_BENCH=ON -DFLIPWELL_TESTS=OFF
 
 echo "== Measuring (this takes several minutes; other load on the machine shows in the figures)"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+"$root/tests/e2e/with_xvfb.sh" 1920x1080 \
   env ALSOFT_DRIVERS=null python3 "$root/bench/measure.py" --build "$build" "$@"

@@ -17,8 +17,9 @@ desktop_file=/usr/share/applications/$app_id.desktop
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Runs inside xvfb-run: starts the game from the desktop entry, as the player
-# would, in a folder that is neither home nor the data folder.
+# Runs inside an X server of its own (with_xvfb.sh): starts the game from the
+# desktop entry, as the player would, in a folder that is neither home nor the
+# data folder.
 if [ "${1:-}" = "--under-xvfb" ]; then
   home="$2"
   elsewhere="$3"
@@ -82,7 +83,7 @@ if dpkg-query -W -f='${Status}' flipwell 2>/dev/null | grep -q "install ok insta
   echo "SKIP: a flipwell package is installed already; this test would replace and remove it"
   exit 77
 fi
-for tool in xvfb-run xdotool apt-get dpkg-shlibdeps readelf appstreamcli desktop-file-validate lintian man; do
+for tool in Xvfb xdotool apt-get dpkg-shlibdeps readelf appstreamcli desktop-file-validate lintian man; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -151,7 +152,7 @@ page="$(man -w 6 flipwell)" || fail "man finds no flipwell(6)"
 [ "$page" = /usr/share/man/man6/flipwell.6.gz ] || fail "flipwell(6) is at $page"
 
 mkdir -p "$work/home" "$work/elsewhere"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-xvfb "$work/home" "$work/elsewhere"
+"$root/tests/e2e/with_xvfb.sh" 1280x1024 "$0" --under-xvfb "$work/home" "$work/elsewhere"
 
 env DEBIAN_FRONTEND=noninteractive apt-get remove -y flipwell
 installed=0

@@ -2,7 +2,7 @@
 """Starts the built program with displays that answer and displays that do not.
 
   display_test.py unreachable BINARY   no display server needed
-  display_test.py x11 BINARY           inside an X server (xvfb-run)
+  display_test.py x11 BINARY           inside an X server (with_xvfb.sh)
   display_test.py wayland BINARY       starts a headless Weston of its own;
                                        exit 77 (skipped) without Weston
 
@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from play_game import visible_windows
 
 WINDOW_ERROR = "エラー: ウィンドウの初期化に失敗しました"
 DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
@@ -134,8 +136,7 @@ def window_then_escape(process):
 
     def found():
         # By process: the window of the case before may not be gone yet.
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
-                              "--name", "^Flipwell$"], capture_output=True, text=True).stdout.split()
+        out = visible_windows(name="^Flipwell$", pid=process.pid)
         window[:] = out[:1]
         return bool(out)
 
@@ -170,7 +171,7 @@ def reachable(binary, runtime, cases):
 def x11(binary, runtime):
     display = os.environ.get("DISPLAY")
     if not display:
-        raise AssertionError("run inside an X server (xvfb-run)")
+        raise AssertionError("run inside an X server (with_xvfb.sh)")
     return reachable(binary, runtime, [
         ("X display", {"DISPLAY": display}, window_then_escape),
         ("X behind a Wayland socket that is not there",

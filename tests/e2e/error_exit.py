@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built program's exit status after an error it reports.
 
-Run inside an X server (xvfb-run). Without any display the program cannot make
+Run inside an X server (with_xvfb.sh). Without any display the program cannot make
 its window: the error goes to standard error and the program ends with status
 1. With a display but a data folder that cannot be made (a file named `data`
 lies in its place), start-up fails: the error box appears while the game's
@@ -14,28 +14,11 @@ import sys
 import tempfile
 import time
 
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-    print("ok -", message)
-
-
-def environment():
-    env = dict(os.environ)
-    # A runtime folder of its own keeps Qt from warning that there is none.
-    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="flipwell-e2e-runtime-")
-    env.pop("QT_LOGGING_RULES", None)
-    return env
-
-
-def windows_named(name, visible=True):
-    command = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
-    return subprocess.run(command, capture_output=True, text=True).stdout.split()
+from play_game import check, program_environment, visible_windows
 
 
 def without_display(binary):
-    env = environment()
+    env = program_environment(diagnostics=False)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
     folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
@@ -51,15 +34,16 @@ def data_folder_cannot_be_made(binary):
         f.write("a file where the data folder belongs\n")
     stderr_path = os.path.join(folder, "stderr.txt")
     with open(stderr_path, "w") as stderr:
-        process = subprocess.Popen([binary], cwd=folder, env=environment(), stderr=stderr)
+        process = subprocess.Popen([binary], cwd=folder, env=program_environment(diagnostics=False),
+                                   stderr=stderr)
         try:
             box = []
             deadline = time.time() + 20
             while not box and time.time() < deadline and process.poll() is None:
-                box = windows_named("^エラー$")
+                box = visible_windows(name="^エラー$")
                 time.sleep(0.1)
             check(box != [], "the error box appears")
-            check(windows_named("^Flipwell$") == [], "the game's window is not shown")
+            check(visible_windows(name="^Flipwell$") == [], "the game's window is not shown")
             check(process.poll() is None, "the program waits for the box to be closed")
             # The key's release may reach a box already gone; xdotool's
             # complaint about that does not matter.

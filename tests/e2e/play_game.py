@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays the built game in a real window under Xvfb, as a player would.
 
-Run inside an X server (xvfb-run). Starts the program in a fresh folder,
+Run inside an X server (with_xvfb.sh). Starts the program in a fresh folder,
 checks the title, plays a whole game by mouse, checks the result screen and the
 record file, starts again to see the ranking, sets a volume and the zoom from
 the menu by keyboard, and clicks a card in the zoomed window. The first run
@@ -40,6 +40,17 @@ def program_environment(diagnostics):
     return env
 
 
+def visible_windows(name=None, pid=None):
+    """The shown windows whose title matches the pattern and that belong to
+    the process, as far as each is given."""
+    command = ["xdotool", "search", "--onlyvisible"]
+    if pid is not None:
+        command += ["--pid", str(pid)]
+    if name is not None:
+        command += ["--name", name]
+    return subprocess.run(command, capture_output=True, text=True).stdout.split()
+
+
 class Game:
     def __init__(self, binary, folder, diagnostics=False):
         self.stderr_path = os.path.join(folder, "stderr.txt")
@@ -49,8 +60,7 @@ class Game:
         self.window = None
         deadline = time.time() + 20
         while time.time() < deadline and self.window is None:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Flipwell$"],
-                                 capture_output=True, text=True).stdout.split()
+            out = visible_windows(name="^Flipwell$")
             if out:
                 self.window = out[0]
             else:
@@ -90,16 +100,11 @@ class Game:
     def shot(self):
         """The game area as a 640 x 480 logical picture: a function (x, y) -> rgb."""
         x, y, w, h = self.client()
-        ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
-                             check=True, capture_output=True).stdout
-        header, width, height, data = parse_ppm(ppm)
+        pixel, width, height = screen_area(x, y, w, h)
 
-        def pixel(lx, ly):
-            px = int((lx + 0.5) * width / 640)
-            py = int((ly + 0.5) * height / 480)
-            i = header + 3 * (py * width + px)
-            return tuple(data[i:i + 3])
-        return pixel
+        def logical(lx, ly):
+            return pixel(int((lx + 0.5) * width / 640), int((ly + 0.5) * height / 480))
+        return logical
 
     def quit(self):
         self.keys("Escape")
@@ -118,6 +123,45 @@ class Game:
     def deal_lines(self):
         return [line.split() for line in self.diagnostic_lines()
                 if len(line.split()) == 2 and line[0] in "HSDC"]
+
+
+def screen_area(x, y, w, h):
+    """A screen rectangle as a function (x, y) -> rgb, with the width and
+    height the screen gave of it."""
+    ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
+                         check=True, capture_output=True).stdout
+    header, width, height, data = parse_ppm(ppm)
+
+    def pixel(px, py):
+        i = header + 3 * (py * width + px)
+        return tuple(data[i:i + 3])
+    return pixel, width, height
+
+
+def start_window_manager():
+    """Starts openbox on the X server and waits until it manages the screen."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        if "window id" in out:
+            return manager
+        time.sleep(0.1)
+    manager.kill()
+    raise AssertionError("the window manager did not start")
+
+
+def client_rectangle(window):
+    """A window's own area (x, y, width, height) in root coordinates. Under a
+    window manager xwininfo gives it truly; xdotool's position is off by the
+    frame."""
+    values = {}
+    for line in run("xwininfo", "-id", window).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
 
 
 def parse_ppm(ppm):

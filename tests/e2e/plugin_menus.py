@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The menus with a greedy plug-in, in a real window under a window manager.
 
-Run inside an X server (xvfb-run). Starts openbox, then the built game in a
+Run inside an X server (with_xvfb.sh). Starts openbox, then the built game in a
 fresh folder whose data/Marquee.dll asks for a menu item 0xFFFFFFFF pixels
 wide. The bar must still show the four drop-down captions left of the
 plug-in's item, each must open its own drop-down when clicked, the help
@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-from play_game import Game, check, parse_ppm, run
+from play_game import (Game, check, client_rectangle, run, screen_area, start_window_manager,
+                       visible_windows)
 
 # The fixture library paints its item in this colour.
 PLUGIN_INK = (0x20, 0x40, 0xC0)
@@ -24,53 +25,10 @@ PLUGIN_INK = (0x20, 0x40, 0xC0)
 CAPTION_GAP = 8
 
 
-def start_window_manager():
-    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
-                               text=True).stdout
-        if "window id" in found:
-            return manager
-        time.sleep(0.1)
-    manager.kill()
-    raise AssertionError("openbox did not start")
-
-
-def screen_area(x, y, w, h):
-    """A screen rectangle as a function (x, y) -> rgb."""
-    ppm = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "ppm:-"],
-                         check=True, capture_output=True).stdout
-    header, width, _, data = parse_ppm(ppm)
-
-    def pixel(px, py):
-        i = header + 3 * (py * width + px)
-        return tuple(data[i:i + 3])
-    return pixel
-
-
-def visible_windows(pid):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True,
-                           text=True).stdout.split()
-    return found
-
-
-def window_geometry(window):
-    """A window's client area on the screen. Under a window manager xwininfo
-    gives it truly; xdotool's position is off by the frame."""
-    values = {}
-    for line in run("xwininfo", "-id", window).splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return {"X": int(values["Absolute upper-left X"]), "Y": int(values["Absolute upper-left Y"]),
-            "WIDTH": int(values["Width"]), "HEIGHT": int(values["Height"])}
-
-
 def wait_for_windows(pid, count, what):
     deadline = time.time() + 5
     while time.time() < deadline:
-        windows = visible_windows(pid)
+        windows = visible_windows(pid=pid)
         if len(windows) == count:
             return windows
         time.sleep(0.05)
@@ -80,12 +38,12 @@ def wait_for_windows(pid, count, what):
 def bar_layout(game):
     """The menu bar's screen rectangle, the captions' column spans in it, and
     the plug-in item's span."""
-    g = window_geometry(game.window)
+    left, top, width, height = client_rectangle(game.window)
     # The game area keeps 4 : 3 below the bar.
-    bar_height = g["HEIGHT"] - g["WIDTH"] * 480 // 640
-    pixel = screen_area(g["X"], g["Y"], g["WIDTH"], bar_height)
+    bar_height = height - width * 480 // 640
+    pixel, _, _ = screen_area(left, top, width, bar_height)
     middle = bar_height // 2
-    item = [x for x in range(g["WIDTH"]) if pixel(x, middle) == PLUGIN_INK]
+    item = [x for x in range(width) if pixel(x, middle) == PLUGIN_INK]
     check(item, "the plug-in's item is shown in the menu bar")
     item_left, item_right = item[0], item[-1]
     # A column left of the item holds a caption when any of its pixels
@@ -105,7 +63,7 @@ def bar_layout(game):
                 end = x
             x += 1
         captions.append((start, end))
-    return (g["X"], g["Y"], g["WIDTH"], bar_height), captions, (item_left, item_right)
+    return (left, top, width, bar_height), captions, (item_left, item_right)
 
 
 def main():
@@ -133,8 +91,8 @@ def main():
             run("xdotool", "mousemove", str(x), str(y), "click", "1")
             windows = wait_for_windows(pid, 2, f"caption {number + 1} opens a drop-down")
             (popup,) = [w for w in windows if w != main_window]
-            drop_down = window_geometry(popup)
-            check(abs(drop_down["X"] - (bar_x + left)) < 24 and drop_down["Y"] >= bar_y + bar_height - 2,
+            drop_x, drop_y, _, _ = client_rectangle(popup)
+            check(abs(drop_x - (bar_x + left)) < 24 and drop_y >= bar_y + bar_height - 2,
                   f"drop-down {number + 1} opens below its caption")
             if number < 3:
                 run("xdotool", "key", "Escape")
@@ -145,8 +103,7 @@ def main():
         deadline = time.time() + 5
         boxes = []
         while time.time() < deadline and not boxes:
-            boxes = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^バージョン情報$"],
-                                   capture_output=True, text=True).stdout.split()
+            boxes = visible_windows(name="^バージョン情報$")
             time.sleep(0.05)
         check(boxes, "the help menu's first command opens the version box")
         picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-version-box.png")

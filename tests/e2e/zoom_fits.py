@@ -1,33 +1,20 @@
 #!/usr/bin/env python3
 """The zoom on a 5:4 screen under a window manager, as a player meets it.
 
-Run inside an X server (xvfb-run) without a window manager: starts openbox
+Run inside an X server (with_xvfb.sh) without a window manager: starts openbox
 itself, then the built game in a fresh folder. The zoom chosen from the menu
 and the zoom restored at the next start must both give one window that lies
 wholly inside the screen, frame included, and a click on a card in the last
 column must turn that card.
 """
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import Game, check, run, wait_for, region_has_ink, is_face_up, cell_centre  # noqa: E402
-
-
-def start_window_manager():
-    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
-        if "window id" in out:
-            return manager
-        time.sleep(0.1)
-    manager.kill()
-    raise AssertionError("the window manager did not start")
+from play_game import (Game, check, client_rectangle, run, start_window_manager, wait_for,  # noqa: E402
+                       region_has_ink, is_face_up, cell_centre)
 
 
 def frame_extents(window):
@@ -39,16 +26,6 @@ def frame_extents(window):
             return [int(v) for v in out.split("=")[1].split(",")]
         time.sleep(0.1)
     raise AssertionError("the window manager gave the window no frame")
-
-
-def client_rectangle(window):
-    """The program's own window (menu bar and game area) in root coordinates."""
-    values = {}
-    for line in run("xwininfo", "-id", window).splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
 
 
 def outer_rectangle(game):
