@@ -60,7 +60,9 @@ class Game:
         self.window = None
         deadline = time.time() + 20
         while time.time() < deadline and self.window is None:
-            out = visible_windows(name="^Flipwell$")
+            # This process's own window only: the X server may not yet have
+            # taken down the window of a copy that has just ended.
+            out = visible_windows(name="^Flipwell$", pid=self.process.pid)
             if out:
                 self.window = out[0]
             else:
@@ -110,7 +112,19 @@ class Game:
         self.keys("Escape")
         code = self.process.wait(timeout=10)
         self.stderr.close()
+        self.wait_until_window_gone()
         return code
+
+    def wait_until_window_gone(self, timeout=10.0):
+        """The server takes a window down some moments after its program
+        ends; later steps look at the screen without it."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            alive = subprocess.run(["xwininfo", "-id", self.window], capture_output=True).returncode == 0
+            if not alive:
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"the window {self.window} stayed after its program ended")
 
     def stderr_text(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
