@@ -227,6 +227,26 @@ def wait_for(game, condition, what, timeout=10.0):
     check(False, what)
 
 
+def settled(read, accept, timeout=10.0):
+    """What read() gives once accept() takes it, or its last answer when the
+    time is up: a loaded machine may take a moment to write or resize."""
+    deadline = time.time() + timeout
+    value = read()
+    while not accept(value) and time.time() < deadline:
+        time.sleep(0.05)
+        value = read()
+    return value
+
+
+def file_lines(path):
+    """A text file's lines; none while it does not exist."""
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
 def is_face_up(n):
     return lambda pixel: whiteness(pixel, n) > 60
 
@@ -263,6 +283,7 @@ def main():
     # The first run turns the diagnostic lines on: the deal's tell where the
     # cards lie.
     game = Game(binary, folder, diagnostics=True)
+    wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
     title = game.shot()
     start_up = game.diagnostic_lines()
     check("not found Marquee.dll" in start_up and "セーブ読み込み失敗" in start_up,
@@ -291,6 +312,7 @@ def main():
     check(game.quit() == 0, "Escape ends the program with status 0")
 
     game = Game(binary, folder)
+    wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the second start's title is drawn")
     title = game.shot()
     check(not region_has_ink(title, 140, 64, 166, 96) and region_has_ink(title, 168, 64, 232, 96),
           "a second start shows the two-digit result in row 1")
@@ -298,15 +320,15 @@ def main():
 
     game.keys("alt+s")
     game.keys(*["Down"] * 5, "Return")
-    time.sleep(0.3)
-    ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
-    check(ini == ["[SETTING]", "SE = 50", "BGM = 70", "ZOOM = 0"],
+    expected = ["[SETTING]", "SE = 50", "BGM = 70", "ZOOM = 0"]
+    ini = settled(lambda: file_lines(os.path.join(folder, "data", "flipwell.ini")),
+                  lambda lines: lines == expected)
+    check(ini == expected,
           "SE 50 from the menu leaves the settings file with four lines")
 
     game.keys("alt+w", "Return")
-    time.sleep(0.5)
-    g = game.geometry()
     screen_height = int(run("xdotool", "getdisplaygeometry").split()[1])
+    g = settled(game.geometry, lambda g: g["HEIGHT"] == screen_height)
     check(g["HEIGHT"] == screen_height, "zoom makes the window as high as the work area")
     game.click(320, 432)
     wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the zoomed deal ends")

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from play_game import (Game, check, client_rectangle, run, screen_area, start_window_manager,
+from play_game import (Game, check, client_rectangle, run, screen_area, settled, start_window_manager,
                        visible_windows)
 
 # The fixture library paints its item in this colour.
@@ -33,6 +33,14 @@ def wait_for_windows(pid, count, what):
             return windows
         time.sleep(0.05)
     check(False, what)
+
+
+def plugin_item_shown(game):
+    """Whether the plug-in's colour is anywhere along the middle of the bar."""
+    left, top, width, height = client_rectangle(game.window)
+    bar_height = height - width * 480 // 640
+    pixel, _, _ = screen_area(left, top + bar_height // 2, width, 1)
+    return any(pixel(x, 0) == PLUGIN_INK for x in range(width))
 
 
 def bar_layout(game):
@@ -79,6 +87,8 @@ def main():
 
         game = Game(binary, folder)
         pid = game.process.pid
+        # A loaded machine may paint the bar a moment after the window shows.
+        settled(lambda: plugin_item_shown(game), bool)
         (bar_x, bar_y, bar_width, bar_height), captions, (item_left, item_right) = bar_layout(game)
         check(len(captions) == 4, f"four drop-down captions left of the plug-in's item (found {captions})")
         check(item_right >= bar_width - 8, "the item reaches the right end of the bar")
