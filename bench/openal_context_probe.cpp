@@ -36,21 +36,22 @@ long ResidentKb() {
 
 int main(int argc, char** argv) {
   const char* which = argc > 1 ? argv[1] : "game";
-  ALCint attributes[10] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  const ALCint game[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  const ALCint sends[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  const ALCint sources[] = {ALC_OUTPUT_LIMITER_SOFT,
+                            ALC_FALSE,
+                            ALC_MAX_AUXILIARY_SENDS,
+                            0,
+                            ALC_MONO_SOURCES,
+                            16,
+                            ALC_STEREO_SOURCES,
+                            4,
+                            0};
+  const ALCint* attributes = game;
   if (std::strcmp(which, "sources") == 0) {
-    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT,
-                           ALC_FALSE,
-                           ALC_MAX_AUXILIARY_SENDS,
-                           0,
-                           ALC_MONO_SOURCES,
-                           16,
-                           ALC_STEREO_SOURCES,
-                           4,
-                           0};
-    std::memcpy(attributes, more, sizeof more);
+    attributes = sources;
   } else if (std::strcmp(which, "sends") == 0) {
-    const ALCint more[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
-    std::memcpy(attributes, more, sizeof more);
+    attributes = sends;
   } else if (std::strcmp(which, "game") != 0) {
     std::fprintf(stderr, "usage: %s [game|sends|sources]\n", argv[0]);
     return 2;

@@ -51,15 +51,17 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell RENAME copyright)
 
-# The manual page flipwell(6) and the changelog, compressed as Debian keeps
-# them (gzip -n: no time stamp, so a rebuild gives the same bytes).
+# The manual page flipwell(6) and the changelog, with the version and home
+# page from project(), compressed as Debian keeps them (gzip -n: no time
+# stamp, so a rebuild gives the same bytes).
+configure_file(${FLIPWELL_PACKAGING_DIR}/flipwell.6.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell.6 @ONLY)
 configure_file(${FLIPWELL_PACKAGING_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
 set(FLIPWELL_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell.6.gz)
 set(FLIPWELL_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
 set(FLIPWELL_GZIP sh -c "gzip -9nc \"$0\" > \"$1\"")
 add_custom_command(OUTPUT ${FLIPWELL_MAN_PAGE}
-  COMMAND ${FLIPWELL_GZIP} ${FLIPWELL_PACKAGING_DIR}/flipwell.6 ${FLIPWELL_MAN_PAGE}
-  DEPENDS ${FLIPWELL_PACKAGING_DIR}/flipwell.6 VERBATIM)
+  COMMAND ${FLIPWELL_GZIP} ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell.6 ${FLIPWELL_MAN_PAGE}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/flipwell.6 VERBATIM)
 add_custom_command(OUTPUT ${FLIPWELL_CHANGELOG}
   COMMAND ${FLIPWELL_GZIP} ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog ${FLIPWELL_CHANGELOG}
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog VERBATIM)

@@ -41,6 +41,7 @@ IN_CLOSE_NOWRITE = 0x10
 IN_OPEN = 0x20
 IN_MOVED_TO = 0x80
 IN_CREATE = 0x100
+IN_ISDIR = 0x40000000
 EVENT_NAMES = {IN_OPEN: "open", IN_CREATE: "name created", IN_MOVED_TO: "renamed over",
                IN_CLOSE_NOWRITE: "old file closed"}
 
@@ -83,6 +84,13 @@ class Watcher:
 
     def close(self):
         os.close(self.fd)
+
+
+def event_name(hit):
+    """What an at-save kill landed on: the step a watcher's hit saw."""
+    if hit is None:
+        return "no write seen"
+    return EVENT_NAMES.get(hit[0] & ~IN_ISDIR, hit[0])
 
 
 def checksum(entries):
@@ -262,7 +270,7 @@ def main():
             names = ["flipwell.sav"] if recreate else []
             if mode == "at-save" and names:
                 hit = watch.wait(names, start + 10)
-                what = f"at-save record {EVENT_NAMES.get(hit[0] & ~0x40000000, hit[0]) if hit else 'no write seen'}"
+                what = f"at-save record {event_name(hit)}"
             if process.poll() is None and not (mode == "at-save" and names):
                 window = find_window(process, start + 20)
                 if window is None:
@@ -291,7 +299,7 @@ def main():
                         while hit is None and time.time() < end:
                             choose_volume(window, rng)
                             hit = watch.wait(["flipwell.ini"], time.time() + 0.3)
-                        what = f"at-save settings {EVENT_NAMES.get(hit[0] & ~0x40000000, hit[0]) if hit else 'no write seen'}"
+                        what = f"at-save settings {event_name(hit)}"
         alive = process.poll() is None
         if alive:
             process.send_signal(signal.SIGKILL)

@@ -219,6 +219,33 @@ void RemoveIfStale(const char* name, void* context) {
   CloseQuietly(file);
 }
 
+// OpenLockedFile on a path whose links are already followed.
+LockedOpen OpenLockedTarget(const char* target, FileHandle& file) {
+  file = FileHandle::None;
+  for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
+    const FileResult opened = platform::OpenFileForReading(target, file);
+    if (opened == FileResult::Missing) {
+      return LockedOpen::Missing;
+    }
+    if (opened != FileResult::Done) {
+      return LockedOpen::Failed;
+    }
+    const FileResult locked = platform::LockFile(file, kFileLockWaitMilliseconds);
+    if (locked == FileResult::Done && platform::IsSameFile(file, target)) {
+      return LockedOpen::Opened;
+    }
+    CloseQuietly(file);
+    if (locked == FileResult::Busy) {
+      return LockedOpen::Locked;
+    }
+    if (locked != FileResult::Done) {
+      return LockedOpen::Failed;
+    }
+    // Replaced while we waited: the new file is the one to lock.
+  }
+  return LockedOpen::Failed;
+}
+
 }  // namespace
 
 bool FollowLinks(const char* path, char (&target)[kFilePathChars]) {
@@ -260,28 +287,7 @@ LockedOpen OpenLockedFile(const char* path, FileHandle& file) {
   if (!FollowLinks(path, target)) {
     return LockedOpen::Failed;
   }
-  for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
-    const FileResult opened = platform::OpenFileForReading(target, file);
-    if (opened == FileResult::Missing) {
-      return LockedOpen::Missing;
-    }
-    if (opened != FileResult::Done) {
-      return LockedOpen::Failed;
-    }
-    const FileResult locked = platform::LockFile(file, kFileLockWaitMilliseconds);
-    if (locked == FileResult::Done && platform::IsSameFile(file, target)) {
-      return LockedOpen::Opened;
-    }
-    CloseQuietly(file);
-    if (locked == FileResult::Busy) {
-      return LockedOpen::Locked;
-    }
-    if (locked != FileResult::Done) {
-      return LockedOpen::Failed;
-    }
-    // Replaced while we waited: the new file is the one to lock.
-  }
-  return LockedOpen::Failed;
+  return OpenLockedTarget(target, file);
 }
 
 bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
@@ -293,7 +299,7 @@ bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
   bool allowHidden = true;
   for (int attempt = 0; attempt < kRaceAttempts; ++attempt) {
     FileHandle old = FileHandle::None;
-    const LockedOpen opened = OpenLockedFile(target, old);
+    const LockedOpen opened = OpenLockedTarget(target, old);
     if (opened != LockedOpen::Opened && opened != LockedOpen::Missing) {
       return false;
     }
