@@ -187,9 +187,8 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour, const OpRect& cel
 }
 
 bool SameOp(const SpriteOp& a, const SpriteOp& b) {
-  return a.texture == b.texture && a.source.left == b.source.left && a.source.top == b.source.top &&
-         a.source.right == b.source.right && a.source.bottom == b.source.bottom &&
-         a.colour == b.colour && std::memcmp(a.transform, b.transform, sizeof a.transform) == 0;
+  return a.texture == b.texture && SameRect(a.source, b.source) && a.colour == b.colour &&
+         std::memcmp(a.transform, b.transform, sizeof a.transform) == 0;
 }
 
 bool SameFrame(const FrameRecord& a, const FrameRecord& b) {
