@@ -116,7 +116,6 @@ struct QtPlatform {
   bool defaultReached = false;
 
   QIcon tickIcon;  // the check mark beside a checked menu item
-  QIcon blankIcon;
 
   // Read and write ends of the pipe SIGTERM's handler writes to.
   int terminationPipe[2] = {-1, -1};
