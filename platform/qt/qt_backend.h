@@ -16,7 +16,6 @@
 #include "platform/window.h"
 
 class QAction;
-class QSocketNotifier;
 class QApplication;
 class QTranslator;
 
@@ -107,7 +106,6 @@ struct QtPlatform {
   // Bound WaitPlatformMessage: a timer on the monotonic clock that the event
   // loop watches, and Qt's own timer where there is no such timer.
   int waitTimerFd = -1;
-  QSocketNotifier* waitNotifier = nullptr;
   QTimer* waitTimer = nullptr;
   bool waitExpired = false;
 
