@@ -226,8 +226,6 @@ void CopyFrame(const FrameRecord& from, FrameRecord* to) {
   std::memcpy(to->ops, from.ops, sizeof(SpriteOp) * static_cast<size_t>(from.count));
 }
 
-}  // namespace
-
 // A texel of a decoded picture as the texture holds it: exactly the key
 // becomes transparent black, everything else is opaque.
 uint32_t KeyedTexel(uint32_t argb, uint32_t colourKey) {
@@ -316,6 +314,8 @@ bool PaintPendingFrame(QtRenderDevice* device) {
   pending.comparable = true;
   return true;
 }
+
+}  // namespace
 
 const QImage* PresentedImage(const QtWindow* window) {
   return window->presenter != nullptr ? &window->presenter->backBuffer : nullptr;
