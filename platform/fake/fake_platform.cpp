@@ -41,27 +41,14 @@ FakeTexture* TextureOf(platform::TextureHandle texture) {
   return reinterpret_cast<FakeTexture*>(texture);
 }
 
-void PostMouse(uint32_t message, int32_t clientX, int32_t clientY) {
-  FakeState& state = Fake();
-  platform::WindowHandle window =
-      state.windows.empty() ? nullptr
-                            : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-  state.queue.push_back({window, message, 0, platform::MakePointParam(clientX, clientY)});
-}
-
-void PostKey(uint32_t virtualKey) {
-  FakeState& state = Fake();
-  platform::WindowHandle window =
-      state.windows.empty() ? nullptr
-                            : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-  state.queue.push_back({window, platform::WM_KEYDOWN, virtualKey, 0});
-}
-
-void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  Fake().scheduled.emplace_back(time, platform::Message{nullptr, message, wParam, lParam});
-}
-
 namespace {
+
+// The window the fake's own messages go to: the newest, or null before any.
+platform::WindowHandle NewestWindow() {
+  FakeState& state = Fake();
+  return state.windows.empty() ? nullptr
+                               : reinterpret_cast<platform::WindowHandle>(&state.windows.back());
+}
 
 // Moves the scheduled messages whose time has come into the queue.
 void DeliverDue() {
@@ -70,14 +57,24 @@ void DeliverDue() {
          static_cast<int32_t>(state.now - state.scheduled.front().first) >= 0) {
     platform::Message message = state.scheduled.front().second;
     state.scheduled.pop_front();
-    if (!state.windows.empty()) {
-      message.window = reinterpret_cast<platform::WindowHandle>(&state.windows.back());
-    }
+    message.window = NewestWindow();
     state.queue.push_back(message);
   }
 }
 
 }  // namespace
+
+void PostMouse(uint32_t message, int32_t clientX, int32_t clientY) {
+  Fake().queue.push_back({NewestWindow(), message, 0, platform::MakePointParam(clientX, clientY)});
+}
+
+void PostKey(uint32_t virtualKey) {
+  Fake().queue.push_back({NewestWindow(), platform::WM_KEYDOWN, virtualKey, 0});
+}
+
+void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Fake().scheduled.emplace_back(time, platform::Message{nullptr, message, wParam, lParam});
+}
 
 }  // namespace fake
 

@@ -32,6 +32,18 @@ uintptr_t MouseFlags(const QMouseEvent* event) {
   return flags;
 }
 
+// Posts the event's message, the one for the left or the right button, with
+// the pixel it happened at; the other buttons post nothing.
+void PostButton(QtWindow* owner, const QMouseEvent* event, uint32_t leftMessage,
+                uint32_t rightMessage) {
+  uint32_t message = 0;
+  if (event->button() == Qt::LeftButton) message = leftMessage;
+  if (event->button() == Qt::RightButton) message = rightMessage;
+  if (message == 0) return;
+  const QPoint pixel = PixelOf(event->position());
+  Post(owner, message, MouseFlags(event), platform::MakePointParam(pixel.x(), pixel.y()));
+}
+
 uint32_t ButtonKey(Qt::MouseButton button) {
   switch (button) {
     case Qt::LeftButton:
@@ -69,12 +81,7 @@ void GameView::mousePressEvent(QMouseEvent* event) {
   SetKey(ButtonKey(event->button()), true);
   if (owner_ == nullptr) return;
   owner_->pointerInside = true;
-  const QPoint pixel = PixelOf(event->position());
-  const intptr_t point = platform::MakePointParam(pixel.x(), pixel.y());
-  if (event->button() == Qt::LeftButton)
-    Post(owner_, platform::WM_LBUTTONDOWN, MouseFlags(event), point);
-  if (event->button() == Qt::RightButton)
-    Post(owner_, platform::WM_RBUTTONDOWN, MouseFlags(event), point);
+  PostButton(owner_, event, platform::WM_LBUTTONDOWN, platform::WM_RBUTTONDOWN);
 }
 
 void GameView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -86,12 +93,7 @@ void GameView::mouseDoubleClickEvent(QMouseEvent* event) {
 void GameView::mouseReleaseEvent(QMouseEvent* event) {
   SetKey(ButtonKey(event->button()), false);
   if (owner_ == nullptr) return;
-  const QPoint pixel = PixelOf(event->position());
-  const intptr_t point = platform::MakePointParam(pixel.x(), pixel.y());
-  if (event->button() == Qt::LeftButton)
-    Post(owner_, platform::WM_LBUTTONUP, MouseFlags(event), point);
-  if (event->button() == Qt::RightButton)
-    Post(owner_, platform::WM_RBUTTONUP, MouseFlags(event), point);
+  PostButton(owner_, event, platform::WM_LBUTTONUP, platform::WM_RBUTTONUP);
 }
 
 void GameView::mouseMoveEvent(QMouseEvent* event) {

@@ -187,9 +187,8 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour, const OpRect& cel
 }
 
 bool SameOp(const SpriteOp& a, const SpriteOp& b) {
-  return a.texture == b.texture && a.source.left == b.source.left && a.source.top == b.source.top &&
-         a.source.right == b.source.right && a.source.bottom == b.source.bottom &&
-         a.colour == b.colour && std::memcmp(a.transform, b.transform, sizeof a.transform) == 0;
+  return a.texture == b.texture && SameRect(a.source, b.source) && a.colour == b.colour &&
+         std::memcmp(a.transform, b.transform, sizeof a.transform) == 0;
 }
 
 bool SameFrame(const FrameRecord& a, const FrameRecord& b) {
@@ -226,8 +225,6 @@ void CopyFrame(const FrameRecord& from, FrameRecord* to) {
   to->count = from.count;
   std::memcpy(to->ops, from.ops, sizeof(SpriteOp) * static_cast<size_t>(from.count));
 }
-
-}  // namespace
 
 // A texel of a decoded picture as the texture holds it: exactly the key
 // becomes transparent black, everything else is opaque.
@@ -317,6 +314,8 @@ bool PaintPendingFrame(QtRenderDevice* device) {
   pending.comparable = true;
   return true;
 }
+
+}  // namespace
 
 const QImage* PresentedImage(const QtWindow* window) {
   return window->presenter != nullptr ? &window->presenter->backBuffer : nullptr;

@@ -141,9 +141,8 @@ void SetUpApplication(QApplication* application) {
   // nanosecond, ends it on time.
   platform.waitTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (platform.waitTimerFd >= 0) {
-    platform.waitNotifier =
-        new QSocketNotifier(platform.waitTimerFd, QSocketNotifier::Read, application);
-    QObject::connect(platform.waitNotifier, &QSocketNotifier::activated, [] {
+    auto* notifier = new QSocketNotifier(platform.waitTimerFd, QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
       uint64_t expirations = 0;
       if (read(GetQtPlatform().waitTimerFd, &expirations, sizeof expirations) > 0) {
         GetQtPlatform().waitExpired = true;

@@ -16,7 +16,6 @@
 #include "platform/window.h"
 
 class QAction;
-class QSocketNotifier;
 class QApplication;
 class QTranslator;
 
@@ -107,7 +106,6 @@ struct QtPlatform {
   // Bound WaitPlatformMessage: a timer on the monotonic clock that the event
   // loop watches, and Qt's own timer where there is no such timer.
   int waitTimerFd = -1;
-  QSocketNotifier* waitNotifier = nullptr;
   QTimer* waitTimer = nullptr;
   bool waitExpired = false;
 
@@ -116,7 +114,6 @@ struct QtPlatform {
   bool defaultReached = false;
 
   QIcon tickIcon;  // the check mark beside a checked menu item
-  QIcon blankIcon;
 
   // Read and write ends of the pipe SIGTERM's handler writes to.
   int terminationPipe[2] = {-1, -1};
