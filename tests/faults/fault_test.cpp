@@ -118,13 +118,9 @@ class PairPlayer {
   void PickNext() {
     const CardTable& table = GetCardTable();
     if (table.flipCount > 0) return;
-    int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
-    for (int32_t i = 0; i < table.cardCount; ++i) {
-      if (table.cards[i].faceDown && (up < 0 || table.cards[i].rank == table.cards[up].rank)) {
-        Click(table.cards[i].x, table.cards[i].y);
-        return;
-      }
-    }
+    const int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
+    const int target = apptest::FirstFaceDown(up < 0 ? -1 : table.cards[up].rank);
+    if (target >= 0) Click(table.cards[target].x, table.cards[target].y);
   }
 
   void Click(int x, int y) { mouse_.Click(x, y); }

@@ -108,20 +108,15 @@ class Player {
     const int faceUp = CountFaceUp();
     int target = -1;
     if (faceUp == 0) {
-      target = FirstFaceDown(-1, 0);
+      target = apptest::FirstFaceDown(-1);
     } else if (faceUp == 1) {
       const TableCard& up = table.cards[FindFaceUp(0)];
       // The first turns miss, every later one is a pair.
       if (mismatches_ < missesWanted_) {
-        for (int i = 0; i < table.cardCount; ++i) {
-          if (table.cards[i].faceDown && table.cards[i].rank != up.rank) {
-            target = i;
-            break;
-          }
-        }
+        target = apptest::FirstFaceDownNotOf(up.rank);
         ++mismatches_;
       } else {
-        target = FirstFaceDown(up.rank, 0);
+        target = apptest::FirstFaceDown(up.rank);
         ++pairs_;
       }
     }
@@ -129,14 +124,6 @@ class Player {
     // Logical positions are client positions at the scale of 1.0.
     const TableCard& card = table.cards[target];
     Click(card.x, card.y);
-  }
-
-  static int FirstFaceDown(int rank, int from) {
-    const CardTable& table = GetCardTable();
-    for (int i = from; i < table.cardCount; ++i) {
-      if (table.cards[i].faceDown && (rank < 0 || table.cards[i].rank == rank)) return i;
-    }
-    return -1;
   }
 
   void Click(int x, int y) { mouse_.Click(x, y); }
