@@ -401,7 +401,8 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
     switch (r.phase) {
       case 0:
         if (!restored)
-          platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, 203, 0);
+          platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom,
+                                        0);
         r.phase = 1;
         break;
       case 1:
