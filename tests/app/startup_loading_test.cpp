@@ -220,14 +220,11 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
        [] {
          auto lock = std::make_shared<store_test::ForeignLock>("data/flipwell.sav");
          EXPECT_TRUE(lock->Locked());
-         return std::shared_ptr<void>(new std::thread([lock]() mutable {
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                        lock.reset();
-                                      }),
-                                      [](void* t) {
-                                        static_cast<std::thread*>(t)->join();
-                                        delete static_cast<std::thread*>(t);
-                                      });
+         // A jthread joins when it goes, so the lock is let go by then.
+         return std::shared_ptr<void>(std::make_shared<std::jthread>([lock]() mutable {
+           std::this_thread::sleep_for(std::chrono::milliseconds(150));
+           lock.reset();
+         }));
        }},
       // The same on the fake: the first five tries find the lock taken.
       {"fake lock",
