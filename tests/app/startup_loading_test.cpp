@@ -290,7 +290,9 @@ TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
     struct stat after;
     ASSERT_EQ(lstat("data/flipwell.sav", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "nothing was written in its place";
-    if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile("data/flipwell.sav"), image);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(ReadFile("data/flipwell.sav"), image);
+    }
   }
 }
 
