@@ -36,17 +36,6 @@ int CountLines(const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
-// The record file image for these entries, checksum first, little-endian.
-std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t checksum) {
-  std::string bytes;
-  auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(checksum);
-  for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
-  return bytes;
-}
-
 // Makes the step fail once, at the record file's open or just after it.
 void FailAtTheRecordFile(platform::FileStep step) {
   fake::Fake().onFileStep = [step](platform::FileStep now, const char* path) {
@@ -137,7 +126,7 @@ TEST_F(StartUpTest, MissingRecordFileIsCreatedWithFiveZeroEntries) {
   EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 1);
   EXPECT_EQ(CountLines("セーブ新規作成失敗\n"), 0);
   const int32_t zeros[kRecordEntryCount] = {};
-  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(zeros, RecordChecksum(zeros)));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(zeros));
   const RankingBoard& board = GetRankingBoard();
   EXPECT_EQ(board.used, 0);
   for (int32_t entry : board.entries) EXPECT_EQ(entry, 0);
@@ -176,8 +165,8 @@ TEST_F(StartUpTest, UnreadableRecordFileIsReplacedByAFreshOne) {
     std::string image;
   };
   const Case cases[] = {
-      {"checksum off by one", RecordImage(entries, RecordChecksum(entries) + 1)},
-      {"23 bytes", RecordImage(entries, RecordChecksum(entries)).substr(0, 23)},
+      {"checksum off by one", apptest::RecordImage(entries, RecordChecksum(entries) + 1)},
+      {"23 bytes", apptest::RecordImage(entries).substr(0, 23)},
       {"empty", ""},
   };
   for (const Case& c : cases) {
@@ -190,7 +179,7 @@ TEST_F(StartUpTest, UnreadableRecordFileIsReplacedByAFreshOne) {
     GetRankingBoard().visible = true;
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 1);
-    EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(zeros, RecordChecksum(zeros)));
+    EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(zeros));
     const RankingBoard& board = GetRankingBoard();
     EXPECT_EQ(board.used, 0);
     for (int32_t entry : board.entries) EXPECT_EQ(entry, 0);
@@ -237,7 +226,7 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
     SCOPED_TRACE(c.what);
     apptest::ResetProgram();
     apptest::SupplyTestResources();
-    WriteFile("data/flipwell.sav", RecordImage(saved, RecordChecksum(saved)));
+    WriteFile("data/flipwell.sav", apptest::RecordImage(saved));
     {
       std::shared_ptr<void> held = c.hold();
       ASSERT_TRUE(StartUp());
@@ -245,13 +234,13 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
     EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 0);
     EXPECT_EQ(GetRankingBoard().used, 3);
     for (int i = 0; i < kRecordEntryCount; ++i) EXPECT_EQ(GetRankingBoard().entries[i], saved[i]);
-    EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(saved, RecordChecksum(saved)));
+    EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(saved));
   }
 }
 
 TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
   const int32_t saved[kRecordEntryCount] = {12, 20, 30, 0, 0};
-  const std::string image = RecordImage(saved, RecordChecksum(saved));
+  const std::string image = apptest::RecordImage(saved);
   struct Case {
     const char* what;
     std::function<void()> arrange;

@@ -41,15 +41,7 @@ constexpr const char* kSoundError = "DirectSoundの初期化に失敗しまし�
 constexpr const char* kSettings = "[SETTING]\nSE = 50\nBGM = 60\nZOOM = 0\n[EXTRA]\nkeep = me\n";
 constexpr int32_t kSavedRanking[kRecordEntryCount] = {31, 35, 40, 0, 0};
 
-std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
-  std::string bytes;
-  auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(RecordChecksum(entries));
-  for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
-  return bytes;
-}
+using apptest::RecordImage;
 
 // What lies in a folder: each name with its bytes (a link's target) and its
 // inode, so that a file replaced by an equal copy shows as well as one changed.

@@ -181,17 +181,6 @@ class WholeProgramTest : public apptest::AppFixture {
       player->Step(frame);
     });
   }
-
-  // The record file's image for these entries, checksum first.
-  static std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
-    std::string bytes;
-    auto put = [&bytes](uint32_t value) {
-      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-    };
-    put(RecordChecksum(entries));
-    for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
-    return bytes;
-  }
 };
 
 TEST_F(WholeProgramTest, BuiltInResourcesAreThere) {
@@ -235,8 +224,8 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   // One turn that missed and 26 pairs.
   EXPECT_EQ(player->turnsShown_, 27);
   const int32_t expected[kRecordEntryCount] = {27, 0, 0, 0, 0};
-  EXPECT_EQ(player->recordFile_, RecordImage(expected));
-  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(expected));
+  EXPECT_EQ(player->recordFile_, apptest::RecordImage(expected));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(expected));
 
   // A second run in the same folder, as after restarting the program.
   apptest::ResetProgram();
@@ -310,7 +299,7 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
   for (int fd : {toSecond[0], toSecond[1], toFirst[0], toFirst[1]}) close(fd);
 
   const int32_t both[kRecordEntryCount] = {26, 27, 0, 0, 0};
-  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(both));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(both));
   EXPECT_EQ(SettingOnDisk("SE"), "50");
   EXPECT_EQ(SettingOnDisk("BGM"), "30");
   EXPECT_EQ(SettingOnDisk("ZOOM"), "0");
