@@ -176,6 +176,10 @@ void ResetProgram() {
 void AppFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-app"));
   workDir_ = scratch_.Path();
+  RestartProgram();
+}
+
+void AppFixture::RestartProgram() {
   ResetProgram();
   if (!UsesBuiltInResources()) SupplyTestResources();
 }

@@ -46,6 +46,10 @@ class AppFixture : public ::testing::Test {
   // The whole-program tests run on the resources built into the program.
   virtual bool UsesBuiltInResources() const { return false; }
 
+  // A new start of the program in the same working folder: ResetProgram,
+  // then the resources this fixture runs on.
+  void RestartProgram();
+
   // The run routine's first steps: logical client size, window, graphics
   // device and sound device, without the start-up loading.
   void CreateWindowAndDevices();

@@ -68,8 +68,7 @@ TEST_F(StartUpTest, StoredVolumesAreClampedRoundedUpToAStepAndMarked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     std::remove("data/flipwell.ini");
     if (c.settings[0] != '\0') WriteFile("data/flipwell.ini", c.settings);
 
@@ -106,8 +105,7 @@ TEST_F(StartUpTest, StoredZoomIsAppliedOnlyForOne) {
   const Case cases[] = {{"1", true}, {"0", false}, {"2", false}, {"-1", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.ini", std::string("[SETTING]\nZOOM = ") + c.value + "\n");
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(GetAppState().zoomed, c.zoomed);
@@ -146,8 +144,7 @@ TEST_F(StartUpTest, PlacesInUseRunToTheLastNonZeroEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.used);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     ASSERT_TRUE(WriteRecordFile(c.entries, "data\\flipwell.sav"));
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(GetRankingBoard().used, c.used);
@@ -171,8 +168,7 @@ TEST_F(StartUpTest, UnreadableRecordFileIsReplacedByAFreshOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.sav", c.image);
     // What the board held before start-up is discarded with the file's numbers.
     GetRankingBoard().newest = 2;
@@ -224,8 +220,7 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.sav", apptest::RecordImage(saved));
     {
       std::shared_ptr<void> held = c.hold();
@@ -263,8 +258,7 @@ TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     std::remove("data/flipwell.sav");
     rmdir("data/flipwell.sav");
     WriteFile("data/flipwell.sav", image);
@@ -347,16 +341,14 @@ TEST_F(StartUpTest, EachMissingResourceOrAFullHandlerTableFailsStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     apptest::RemoveResource(c.kind, c.id);
     EXPECT_FALSE(StartUp());
     // It stopped before the settings.
     EXPECT_FALSE(FileExists("data/flipwell.sav"));
   }
 
-  apptest::ResetProgram();
-  apptest::SupplyTestResources();
+  RestartProgram();
   for (int i = 2; i < kMaxMessageHandlers; ++i) {
     ASSERT_TRUE(RegisterMessageHandler(0x400 + i, OnClose));
   }

@@ -185,8 +185,7 @@ TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteSavedFiles();
     c.arrange();
     const FolderState before = Snapshot(DataFolder());
@@ -231,8 +230,7 @@ TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
   // The real disk's limit on file sizes, and the fake's refused writes.
   for (const bool onTheFake : {false, true}) {
     SCOPED_TRACE(onTheFake ? "fake" : "real disk");
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteSavedFiles();
     const FolderState before = Snapshot(DataFolder());
     auto player = PlayOneGame();
@@ -273,8 +271,7 @@ TEST_F(FaultTest, FullDiskAtStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.ini", kSettings);
     WriteFile("data/flipwell.sav", c.record);
     const FolderState before = Snapshot(DataFolder());
@@ -342,8 +339,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteSavedFiles();
     const FolderState before = Snapshot(DataFolder());
     const pid_t child = fork();
@@ -392,8 +388,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
     EXPECT_EQ(after, before);
 
     // The next start sweeps it and changes nothing else.
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     OnEachFrame([](int frame) {
       if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
     });

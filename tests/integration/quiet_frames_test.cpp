@@ -207,7 +207,7 @@ class QuietFramesTest : public apptest::AppFixture {
 
   // A fresh process in a working folder without data files.
   void Fresh() {
-    apptest::ResetProgram();
+    RestartProgram();
     std::filesystem::remove_all(std::filesystem::path(workDir_) / "data");
     fake::Fake().boxAnswers = {platform::IDCANCEL, platform::IDOK};
   }

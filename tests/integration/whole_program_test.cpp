@@ -228,7 +228,7 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(expected));
 
   // A second run in the same folder, as after restarting the program.
-  apptest::ResetProgram();
+  RestartProgram();
   struct Seen {
     bool checked = false;
     int32_t first = -1;
@@ -364,7 +364,7 @@ struct NarrowScreenRun {
 // The zoom restored at start-up, or chosen from the menu in the first frame,
 // under a window manager that frames the window only when it is shown.
 std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool restored) {
-  apptest::ResetProgram();
+  RestartProgram();
   WriteFile("data/flipwell.ini", "[SETTING]\nZOOM = 1\n");
   fake::FakeState& state = fake::Fake();
   state.workArea = {0, 0, 1280, 1024};
