@@ -112,6 +112,17 @@ std::vector<uint8_t> MakeWave(uint32_t sampleBytes) {
   return wave;
 }
 
+std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
+  return RecordImage(entries, RecordChecksum(entries));
+}
+
+std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t checksum) {
+  std::vector<uint8_t> bytes;
+  PutLittleEndian(bytes, checksum, 4);
+  for (int32_t entry : entries) PutLittleEndian(bytes, static_cast<uint32_t>(entry), 4);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void SupplyTestResources() {
   auto& overrides = fake::Fake().resourceOverrides;
   for (const TestBitmap& bitmap : kTestBitmaps) {
@@ -165,6 +176,10 @@ void ResetProgram() {
 void AppFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(scratch_.Enter("flipwell-app"));
   workDir_ = scratch_.Path();
+  RestartProgram();
+}
+
+void AppFixture::RestartProgram() {
   ResetProgram();
   if (!UsesBuiltInResources()) SupplyTestResources();
 }

@@ -12,6 +12,7 @@
 #include "app/menu_commands.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/types.h"
+#include "store/record_file.h"
 #include "tests/scratch_folder.h"
 
 namespace apptest {
@@ -21,6 +22,10 @@ namespace apptest {
 std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height);
 // A plain 8-bit mono PCM wave holding sampleBytes bytes of silence.
 std::vector<uint8_t> MakeWave(uint32_t sampleBytes);
+// The record file's bytes for these entries: the checksum (the right one
+// unless given), then the entries, each little-endian.
+std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]);
+std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t checksum);
 
 // Small stand-ins for the four waves and five bitmaps, so the unit tests do
 // not depend on the pictures and sounds built into the program.
@@ -40,6 +45,10 @@ class AppFixture : public ::testing::Test {
 
   // The whole-program tests run on the resources built into the program.
   virtual bool UsesBuiltInResources() const { return false; }
+
+  // A new start of the program in the same working folder: ResetProgram,
+  // then the resources this fixture runs on.
+  void RestartProgram();
 
   // The run routine's first steps: logical client size, window, graphics
   // device and sound device, without the start-up loading.

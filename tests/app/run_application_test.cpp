@@ -128,8 +128,7 @@ TEST_F(RunTest, EachWayToQuitEndsTheRunAfterTheFrameThatTakesIt) {
                         {"command 200", platform::WM_COMMAND, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     static Case current;
     current = c;
     OnEachFrame([](int frame) {
@@ -151,8 +150,7 @@ TEST_F(RunTest, EachWayToQuitEndsTheRunAfterTheFrameThatTakesIt) {
 TEST_F(RunTest, EveryFrameTakesItsSixteenMillisecondSlotAlsoAcrossTheClockWrap) {
   for (uint32_t start : {1000u, 0xFFFFFFFFu - 40u, 0x7FFFFFF8u}) {
     SCOPED_TRACE(start);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     fake::Fake().now = start;
     OnEachFrame([](int frame) {
       if (frame == 10) platform::PostQuitMessage(0);
@@ -175,8 +173,7 @@ TEST_F(RunTest, TimeTakenInsideTheSlotShortensItsWaitAlsoAcrossTheClockWrap) {
   // may: the phase still ends when the slot does.
   for (uint32_t start : {1000u, 0xFFFFFFFFu - 40u}) {
     SCOPED_TRACE(start);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     fake::Fake().now = start;
     ASSERT_TRUE(RegisterMessageHandler(kTickMessage, TakesTenMilliseconds));
     fake::Fake().onPresent = [] {
@@ -196,8 +193,7 @@ TEST_F(RunTest, PumpPhaseEndsWhenTheSlotIsUsedUpAlsoAcrossTheClockWrap) {
   for (uint32_t k = 0; k < 20; ++k) starts.push_back(0xFFFFFFFFu - 40u - k);
   for (uint32_t start : starts) {
     SCOPED_TRACE(start);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     HandledPerFrame().clear();
     QuitInFrame() = 6;
     // Each clock read takes 2 ms (a pump call reads it after its message,
@@ -274,8 +270,7 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     c.arrange();
     EXPECT_FALSE(Run());
     const fake::FakeState& state = fake::Fake();
@@ -348,8 +343,7 @@ TEST_F(RunTest, FailingFrameShowsTheRunTimeBoxBeforeTheWindowIsDestroyed) {
 TEST_F(RunTest, MaximisedSizeHandlerIsRegisteredOnlyForAStyleWithAMaximiseBox) {
   for (bool maximiseBox : {false, true}) {
     SCOPED_TRACE(maximiseBox);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     static platform::MinMaxInfo info;
     info = platform::MinMaxInfo{};
     OnEachFrame([](int frame) {

@@ -1,7 +1,8 @@
 // A scripted player's mouse for whole-program runs on the fake platform. A
 // press is posted from one frame's pump phase and its release from the next,
 // so every click gives exactly one press edge; after a click the script can
-// wait until the game has reacted to it.
+// wait until the game has reacted to it. Beside it, the cards such a player
+// picks.
 #pragma once
 #include "game/card_table.h"
 #include "game/game_flow.h"
@@ -50,5 +51,24 @@ class ScriptedMouse {
   int pressX_ = 0;
   int pressY_ = 0;
 };
+
+// The first face-down card in table order of the rank, or of any rank for
+// -1; -1 when there is none.
+inline int FirstFaceDown(int rank) {
+  const CardTable& table = GetCardTable();
+  for (int i = 0; i < table.cardCount; ++i) {
+    if (table.cards[i].faceDown && (rank < 0 || table.cards[i].rank == rank)) return i;
+  }
+  return -1;
+}
+
+// The first face-down card in table order of any rank but this one, or -1.
+inline int FirstFaceDownNotOf(int rank) {
+  const CardTable& table = GetCardTable();
+  for (int i = 0; i < table.cardCount; ++i) {
+    if (table.cards[i].faceDown && table.cards[i].rank != rank) return i;
+  }
+  return -1;
+}
 
 }  // namespace apptest

@@ -36,17 +36,6 @@ int CountLines(const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
-// The record file image for these entries, checksum first, little-endian.
-std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t checksum) {
-  std::string bytes;
-  auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(checksum);
-  for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
-  return bytes;
-}
-
 // Makes the step fail once, at the record file's open or just after it.
 void FailAtTheRecordFile(platform::FileStep step) {
   fake::Fake().onFileStep = [step](platform::FileStep now, const char* path) {
@@ -79,8 +68,7 @@ TEST_F(StartUpTest, StoredVolumesAreClampedRoundedUpToAStepAndMarked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     std::remove("data/flipwell.ini");
     if (c.settings[0] != '\0') WriteFile("data/flipwell.ini", c.settings);
 
@@ -117,8 +105,7 @@ TEST_F(StartUpTest, StoredZoomIsAppliedOnlyForOne) {
   const Case cases[] = {{"1", true}, {"0", false}, {"2", false}, {"-1", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.ini", std::string("[SETTING]\nZOOM = ") + c.value + "\n");
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(GetAppState().zoomed, c.zoomed);
@@ -137,7 +124,7 @@ TEST_F(StartUpTest, MissingRecordFileIsCreatedWithFiveZeroEntries) {
   EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 1);
   EXPECT_EQ(CountLines("セーブ新規作成失敗\n"), 0);
   const int32_t zeros[kRecordEntryCount] = {};
-  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(zeros, RecordChecksum(zeros)));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(zeros));
   const RankingBoard& board = GetRankingBoard();
   EXPECT_EQ(board.used, 0);
   for (int32_t entry : board.entries) EXPECT_EQ(entry, 0);
@@ -157,8 +144,7 @@ TEST_F(StartUpTest, PlacesInUseRunToTheLastNonZeroEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.used);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     ASSERT_TRUE(WriteRecordFile(c.entries, "data\\flipwell.sav"));
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(GetRankingBoard().used, c.used);
@@ -176,21 +162,20 @@ TEST_F(StartUpTest, UnreadableRecordFileIsReplacedByAFreshOne) {
     std::string image;
   };
   const Case cases[] = {
-      {"checksum off by one", RecordImage(entries, RecordChecksum(entries) + 1)},
-      {"23 bytes", RecordImage(entries, RecordChecksum(entries)).substr(0, 23)},
+      {"checksum off by one", apptest::RecordImage(entries, RecordChecksum(entries) + 1)},
+      {"23 bytes", apptest::RecordImage(entries).substr(0, 23)},
       {"empty", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.sav", c.image);
     // What the board held before start-up is discarded with the file's numbers.
     GetRankingBoard().newest = 2;
     GetRankingBoard().visible = true;
     ASSERT_TRUE(StartUp());
     EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 1);
-    EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(zeros, RecordChecksum(zeros)));
+    EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(zeros));
     const RankingBoard& board = GetRankingBoard();
     EXPECT_EQ(board.used, 0);
     for (int32_t entry : board.entries) EXPECT_EQ(entry, 0);
@@ -220,14 +205,11 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
        [] {
          auto lock = std::make_shared<store_test::ForeignLock>("data/flipwell.sav");
          EXPECT_TRUE(lock->Locked());
-         return std::shared_ptr<void>(new std::thread([lock]() mutable {
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                        lock.reset();
-                                      }),
-                                      [](void* t) {
-                                        static_cast<std::thread*>(t)->join();
-                                        delete static_cast<std::thread*>(t);
-                                      });
+         // A jthread joins when it goes, so the lock is let go by then.
+         return std::shared_ptr<void>(std::make_shared<std::jthread>([lock]() mutable {
+           std::this_thread::sleep_for(std::chrono::milliseconds(150));
+           lock.reset();
+         }));
        }},
       // The same on the fake: the first five tries find the lock taken.
       {"fake lock",
@@ -238,9 +220,8 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
-    WriteFile("data/flipwell.sav", RecordImage(saved, RecordChecksum(saved)));
+    RestartProgram();
+    WriteFile("data/flipwell.sav", apptest::RecordImage(saved));
     {
       std::shared_ptr<void> held = c.hold();
       ASSERT_TRUE(StartUp());
@@ -248,13 +229,13 @@ TEST_F(StartUpTest, ValidRankingHeldByAnotherCopyForAMomentIsWaitedFor) {
     EXPECT_EQ(CountLines("セーブ読み込み失敗\n"), 0);
     EXPECT_EQ(GetRankingBoard().used, 3);
     for (int i = 0; i < kRecordEntryCount; ++i) EXPECT_EQ(GetRankingBoard().entries[i], saved[i]);
-    EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(saved, RecordChecksum(saved)));
+    EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(saved));
   }
 }
 
 TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
   const int32_t saved[kRecordEntryCount] = {12, 20, 30, 0, 0};
-  const std::string image = RecordImage(saved, RecordChecksum(saved));
+  const std::string image = apptest::RecordImage(saved);
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -277,8 +258,7 @@ TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     std::remove("data/flipwell.sav");
     rmdir("data/flipwell.sav");
     WriteFile("data/flipwell.sav", image);
@@ -293,7 +273,9 @@ TEST_F(StartUpTest, RecordFileThatCannotBeReadNowFailsStartUpAndIsLeftAlone) {
     struct stat after;
     ASSERT_EQ(lstat("data/flipwell.sav", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "nothing was written in its place";
-    if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile("data/flipwell.sav"), image);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(ReadFile("data/flipwell.sav"), image);
+    }
   }
 }
 
@@ -359,16 +341,14 @@ TEST_F(StartUpTest, EachMissingResourceOrAFullHandlerTableFailsStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     apptest::RemoveResource(c.kind, c.id);
     EXPECT_FALSE(StartUp());
     // It stopped before the settings.
     EXPECT_FALSE(FileExists("data/flipwell.sav"));
   }
 
-  apptest::ResetProgram();
-  apptest::SupplyTestResources();
+  RestartProgram();
   for (int i = 2; i < kMaxMessageHandlers; ++i) {
     ASSERT_TRUE(RegisterMessageHandler(0x400 + i, OnClose));
   }

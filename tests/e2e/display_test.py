@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from play_game import visible_windows
+from play_game import settled, visible_windows
 
 WINDOW_ERROR = "エラー: ウィンドウの初期化に失敗しました"
 DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
@@ -93,15 +93,6 @@ def unreachable(binary, runtime):
     return failures
 
 
-def wait_for(predicate, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
-
-
 def started(binary, runtime, variables, see_window):
     """Starts the game, waits until it is up, ends it; returns a problem or None."""
     with tempfile.TemporaryDirectory() as folder:
@@ -113,7 +104,7 @@ def started(binary, runtime, variables, see_window):
             # Start-up loading writes the record file of a fresh folder; it runs
             # only once the window and the graphics device exist.
             record = os.path.join(folder, "data", "flipwell.sav")
-            if not wait_for(lambda: os.path.exists(record) or process.poll() is not None, 20):
+            if not settled(lambda: os.path.exists(record) or process.poll() is not None, bool, 20):
                 return "start-up loading never ran"
             if process.poll() is not None:
                 return f"ended with {process.returncode}: " + open(stderr_path).read()
@@ -140,7 +131,7 @@ def window_then_escape(process):
         window[:] = out[:1]
         return bool(out)
 
-    if not wait_for(found, 20):
+    if not settled(found, bool, 20):
         return "no window on the X display"
     # A key sent in the moment the window is mapped, before the program has
     # shown its first frame, can go nowhere: send it again until it is taken.
@@ -194,7 +185,7 @@ def wayland(binary, runtime):
         env=environment(runtime), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
         start_new_session=True)
     try:
-        if not wait_for(lambda: os.path.exists(os.path.join(runtime, socket)), 20):
+        if not settled(lambda: os.path.exists(os.path.join(runtime, socket)), bool, 20):
             raise AssertionError("weston did not start:\n" + open(log.name).read())
         no_x = free_x_display()
         return reachable(binary, runtime, [

@@ -110,11 +110,7 @@ def main():
 
         # The last drop-down is the help menu; its first command is the version box.
         run("xdotool", "key", "Down", "Return")
-        deadline = time.time() + 5
-        boxes = []
-        while time.time() < deadline and not boxes:
-            boxes = visible_windows(name="^バージョン情報$")
-            time.sleep(0.05)
+        boxes = settled(lambda: visible_windows(name="^バージョン情報$"), bool, 5)
         check(boxes, "the help menu's first command opens the version box")
         picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-version-box.png")
         subprocess.run(["import", "-window", "root", picture])

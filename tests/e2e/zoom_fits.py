@@ -12,8 +12,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import (Game, check, client_rectangle, run, start_window_manager, wait_for,  # noqa: E402
+from play_game import (Game, check, client_rectangle, run, start_window_manager, wait_for,
                        region_has_ink, is_face_up, cell_centre)
 
 

@@ -41,15 +41,7 @@ constexpr const char* kSoundError = "DirectSoundの初期化に失敗しまし�
 constexpr const char* kSettings = "[SETTING]\nSE = 50\nBGM = 60\nZOOM = 0\n[EXTRA]\nkeep = me\n";
 constexpr int32_t kSavedRanking[kRecordEntryCount] = {31, 35, 40, 0, 0};
 
-std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
-  std::string bytes;
-  auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(RecordChecksum(entries));
-  for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
-  return bytes;
-}
+using apptest::RecordImage;
 
 // What lies in a folder: each name with its bytes (a link's target) and its
 // inode, so that a file replaced by an equal copy shows as well as one changed.
@@ -118,13 +110,9 @@ class PairPlayer {
   void PickNext() {
     const CardTable& table = GetCardTable();
     if (table.flipCount > 0) return;
-    int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
-    for (int32_t i = 0; i < table.cardCount; ++i) {
-      if (table.cards[i].faceDown && (up < 0 || table.cards[i].rank == table.cards[up].rank)) {
-        Click(table.cards[i].x, table.cards[i].y);
-        return;
-      }
-    }
+    const int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
+    const int target = apptest::FirstFaceDown(up < 0 ? -1 : table.cards[up].rank);
+    if (target >= 0) Click(table.cards[target].x, table.cards[target].y);
   }
 
   void Click(int x, int y) { mouse_.Click(x, y); }
@@ -197,8 +185,7 @@ TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteSavedFiles();
     c.arrange();
     const FolderState before = Snapshot(DataFolder());
@@ -243,8 +230,7 @@ TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
   // The real disk's limit on file sizes, and the fake's refused writes.
   for (const bool onTheFake : {false, true}) {
     SCOPED_TRACE(onTheFake ? "fake" : "real disk");
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteSavedFiles();
     const FolderState before = Snapshot(DataFolder());
     auto player = PlayOneGame();
@@ -285,8 +271,7 @@ TEST_F(FaultTest, FullDiskAtStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteFile("data/flipwell.ini", kSettings);
     WriteFile("data/flipwell.sav", c.record);
     const FolderState before = Snapshot(DataFolder());
@@ -354,8 +339,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     WriteSavedFiles();
     const FolderState before = Snapshot(DataFolder());
     const pid_t child = fork();
@@ -404,8 +388,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
     EXPECT_EQ(after, before);
 
     // The next start sweeps it and changes nothing else.
-    apptest::ResetProgram();
-    apptest::SupplyTestResources();
+    RestartProgram();
     OnEachFrame([](int frame) {
       if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
     });

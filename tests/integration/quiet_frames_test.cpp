@@ -122,17 +122,15 @@ class SessionPlayer {
     int target = -1;
     const int faceUp = CountFaceUp();
     if (faceUp == 0) {
-      target = FirstFaceDown(-1);
+      target = apptest::FirstFaceDown(-1);
     } else if (faceUp == 1) {
       const TableCard& up = table.cards[FindFaceUp(0)];
       // The first turn of each game misses, every later one is a pair.
       if (!missedThisGame_) {
-        for (int i = 0; i < table.cardCount && target < 0; ++i) {
-          if (table.cards[i].faceDown && table.cards[i].rank != up.rank) target = i;
-        }
+        target = apptest::FirstFaceDownNotOf(up.rank);
         missedThisGame_ = true;
       } else {
-        target = FirstFaceDown(up.rank);
+        target = apptest::FirstFaceDown(up.rank);
         ++pairs_;
         extraDone_ = false;
       }
@@ -140,14 +138,6 @@ class SessionPlayer {
     if (target < 0) return;
     const TableCard& card = table.cards[target];
     ClickLogical(card.x, card.y);
-  }
-
-  static int FirstFaceDown(int rank) {
-    const CardTable& table = GetCardTable();
-    for (int i = 0; i < table.cardCount; ++i) {
-      if (table.cards[i].faceDown && (rank < 0 || table.cards[i].rank == rank)) return i;
-    }
-    return -1;
   }
 
   void ClickLogical(int x, int y) {
@@ -217,7 +207,7 @@ class QuietFramesTest : public apptest::AppFixture {
 
   // A fresh process in a working folder without data files.
   void Fresh() {
-    apptest::ResetProgram();
+    RestartProgram();
     std::filesystem::remove_all(std::filesystem::path(workDir_) / "data");
     fake::Fake().boxAnswers = {platform::IDCANCEL, platform::IDOK};
   }

@@ -108,20 +108,15 @@ class Player {
     const int faceUp = CountFaceUp();
     int target = -1;
     if (faceUp == 0) {
-      target = FirstFaceDown(-1, 0);
+      target = apptest::FirstFaceDown(-1);
     } else if (faceUp == 1) {
       const TableCard& up = table.cards[FindFaceUp(0)];
       // The first turns miss, every later one is a pair.
       if (mismatches_ < missesWanted_) {
-        for (int i = 0; i < table.cardCount; ++i) {
-          if (table.cards[i].faceDown && table.cards[i].rank != up.rank) {
-            target = i;
-            break;
-          }
-        }
+        target = apptest::FirstFaceDownNotOf(up.rank);
         ++mismatches_;
       } else {
-        target = FirstFaceDown(up.rank, 0);
+        target = apptest::FirstFaceDown(up.rank);
         ++pairs_;
       }
     }
@@ -129,14 +124,6 @@ class Player {
     // Logical positions are client positions at the scale of 1.0.
     const TableCard& card = table.cards[target];
     Click(card.x, card.y);
-  }
-
-  static int FirstFaceDown(int rank, int from) {
-    const CardTable& table = GetCardTable();
-    for (int i = from; i < table.cardCount; ++i) {
-      if (table.cards[i].faceDown && (rank < 0 || table.cards[i].rank == rank)) return i;
-    }
-    return -1;
   }
 
   void Click(int x, int y) { mouse_.Click(x, y); }
@@ -194,17 +181,6 @@ class WholeProgramTest : public apptest::AppFixture {
       player->Step(frame);
     });
   }
-
-  // The record file's image for these entries, checksum first.
-  static std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]) {
-    std::string bytes;
-    auto put = [&bytes](uint32_t value) {
-      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-    };
-    put(RecordChecksum(entries));
-    for (int32_t entry : entries) put(static_cast<uint32_t>(entry));
-    return bytes;
-  }
 };
 
 TEST_F(WholeProgramTest, BuiltInResourcesAreThere) {
@@ -248,11 +224,11 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   // One turn that missed and 26 pairs.
   EXPECT_EQ(player->turnsShown_, 27);
   const int32_t expected[kRecordEntryCount] = {27, 0, 0, 0, 0};
-  EXPECT_EQ(player->recordFile_, RecordImage(expected));
-  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(expected));
+  EXPECT_EQ(player->recordFile_, apptest::RecordImage(expected));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(expected));
 
   // A second run in the same folder, as after restarting the program.
-  apptest::ResetProgram();
+  RestartProgram();
   struct Seen {
     bool checked = false;
     int32_t first = -1;
@@ -323,7 +299,7 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
   for (int fd : {toSecond[0], toSecond[1], toFirst[0], toFirst[1]}) close(fd);
 
   const int32_t both[kRecordEntryCount] = {26, 27, 0, 0, 0};
-  EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(both));
+  EXPECT_EQ(ReadFile("data/flipwell.sav"), apptest::RecordImage(both));
   EXPECT_EQ(SettingOnDisk("SE"), "50");
   EXPECT_EQ(SettingOnDisk("BGM"), "30");
   EXPECT_EQ(SettingOnDisk("ZOOM"), "0");
@@ -388,7 +364,7 @@ struct NarrowScreenRun {
 // The zoom restored at start-up, or chosen from the menu in the first frame,
 // under a window manager that frames the window only when it is shown.
 std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool restored) {
-  apptest::ResetProgram();
+  RestartProgram();
   WriteFile("data/flipwell.ini", "[SETTING]\nZOOM = 1\n");
   fake::FakeState& state = fake::Fake();
   state.workArea = {0, 0, 1280, 1024};
@@ -414,7 +390,8 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
     switch (r.phase) {
       case 0:
         if (!restored)
-          platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, 203, 0);
+          platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom,
+                                        0);
         r.phase = 1;
         break;
       case 1:

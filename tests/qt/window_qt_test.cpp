@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <unistd.h>
 #include <QAction>
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -34,6 +33,7 @@
 #include "platform/window.h"
 #include "plugins/marquee.h"
 #include "tests/qt/qt_test_support.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -732,14 +732,11 @@ TEST(QtOwnerDrawnItem, LeavesTheDropDownsTheirPlaceAtEveryWidth) {
 // 0xFFFFFFFF-pixel item. The menus stay and open, and the item shows what
 // the plug-in painted.
 TEST(QtOwnerDrawnItem, APlugInThatAsksForTheWholeBarLeavesTheMenusUsable) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("flipwell-qt-plugin-" + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder / "data");
-  std::filesystem::copy_file(MARQUEE_FIXTURE_OPAQUE, folder / "data" / "Marquee.dll");
-  std::ofstream(folder / "marquee_size.txt") << "4294967295 19\n";
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+  testsupport::ScratchFolder folder;
+  ASSERT_NO_FATAL_FAILURE(folder.Enter("flipwell-qt-plugin"));
+  std::filesystem::create_directories("data");
+  std::filesystem::copy_file(MARQUEE_FIXTURE_OPAQUE, "data/Marquee.dll");
+  std::ofstream("marquee_size.txt") << "4294967295 19\n";
 
   WindowHost& host = GetWindowHost();
   ASSERT_TRUE(CreateMainWindow(BuildWindowConfig(platform::Rect{0, 0, 640, 480}), host));
@@ -761,13 +758,11 @@ TEST(QtOwnerDrawnItem, APlugInThatAsksForTheWholeBarLeavesTheMenusUsable) {
   platform::DestroyPlatformWindow(host.window);
   host.window = nullptr;
   UnloadMarqueePlugin(GetMarqueePlugin());
-  std::ifstream log(folder / "marquee_calls.log");
+  std::ifstream log("marquee_calls.log");
   std::stringstream calls;
   calls << log.rdbuf();
   EXPECT_NE(calls.str().find("InitMenuItem"), std::string::npos);
   EXPECT_NE(calls.str().find("Cleanup"), std::string::npos);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(QtWindowClass, RegistrationNeedsANameAndAProcedureAndANewName) {

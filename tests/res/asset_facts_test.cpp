@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(AssetFacts, BitmapFacts,
                          });
 
 // ---------------------------------------------------------------------------
-// The card sheet, bitmap 400 (Parts 1.2, 1.3, 3.2).
+// The card sheet, bitmap 400.
 
 constexpr int kCardW = 50, kCardH = 75;
 

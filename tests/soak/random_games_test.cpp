@@ -258,8 +258,7 @@ TEST_F(SoakTest, ThousandRandomGamesKeepTheRecordFileAndTheRankingRight) {
   for (int run = 0; run < kRuns && !player->Failed(); ++run) {
     if (run > 0) {
       // A restart of the program in the same folder.
-      apptest::ResetProgram();
-      apptest::SupplyTestResources();
+      RestartProgram();
     }
     // Nothing looks at the draws; not recording them keeps a frame cheap.
     fake::Fake().recordDraws = false;
