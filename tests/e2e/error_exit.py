@@ -11,17 +11,16 @@ status 1.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
-from play_game import check, program_environment, visible_windows
+from play_game import check, program_environment, scratch_folder, visible_windows
 
 
 def without_display(binary):
     env = program_environment(diagnostics=False)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
-    folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
+    folder = scratch_folder("flipwell-e2e-")
     result = subprocess.run([binary], cwd=folder, env=env, capture_output=True, timeout=30)
     stderr = result.stderr.decode("utf-8", errors="replace")
     check(result.returncode == 1, f"without a display the program ends with status 1 ({result.returncode})")
@@ -29,7 +28,7 @@ def without_display(binary):
 
 
 def data_folder_cannot_be_made(binary):
-    folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
+    folder = scratch_folder("flipwell-e2e-")
     with open(os.path.join(folder, "data"), "w") as f:
         f.write("a file where the data folder belongs\n")
     stderr_path = os.path.join(folder, "stderr.txt")

@@ -8,7 +8,9 @@ the menu by keyboard, and clicks a card in the zoomed window. The first run
 has the game's diagnostic lines turned on and reads the deal from them; the
 second has them off, as a player has, and writes nothing to standard error.
 """
+import atexit
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -25,13 +27,20 @@ def run(*args):
 DIAGNOSTIC_PREFIX = "flipwell: "
 
 
+def scratch_folder(prefix):
+    """A fresh folder under the temporary one, removed when the script ends."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
+
+
 def program_environment(diagnostics):
     """The player's environment, with the game's diagnostic lines on or off.
 
     A runtime folder of its own keeps Qt from warning that there is none, so
     whatever reaches standard error comes from the game."""
     env = dict(os.environ)
-    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="flipwell-e2e-runtime-")
+    env["XDG_RUNTIME_DIR"] = scratch_folder("flipwell-e2e-runtime-")
     env.pop("QT_MESSAGE_PATTERN", None)
     if diagnostics:
         env["QT_LOGGING_RULES"] = "flipwell.debug=true"
@@ -278,7 +287,7 @@ def play_whole_game(game):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    folder = tempfile.mkdtemp(prefix="flipwell-e2e-")
+    folder = scratch_folder("flipwell-e2e-")
 
     # The first run turns the diagnostic lines on: the deal's tell where the
     # cards lie.

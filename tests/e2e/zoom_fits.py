@@ -9,10 +9,9 @@ column must turn that card.
 """
 import os
 import sys
-import tempfile
 import time
 
-from play_game import (Game, check, client_rectangle, run, start_window_manager, wait_for,
+from play_game import (Game, check, client_rectangle, run, scratch_folder, start_window_manager, wait_for,
                        region_has_ink, is_face_up, cell_centre)
 
 
@@ -65,7 +64,7 @@ def main():
     screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
     manager = start_window_manager()
     try:
-        folder = tempfile.mkdtemp(prefix="flipwell-zoom-")
+        folder = scratch_folder("flipwell-zoom-")
         game = Game(binary, folder)
         unzoomed = outer_rectangle(game)
         check_inside_screen(unzoomed, screen, "at 640 x 480")
