@@ -80,17 +80,10 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   box.setDefaultButton(QMessageBox::Ok);
   if (okCancel) box.setEscapeButton(QMessageBox::Cancel);
   QWidget* ownerWidget = window != nullptr ? window->widget : nullptr;
-  if (ownerWidget != nullptr && ownerWidget->windowHandle() != nullptr) {
-    // Where the program cannot place a window (Wayland) the compositor
-    // centres a box over the window it belongs to, and gives that window the
-    // keyboard back when the box goes; the native window's transient parent
-    // is what tells it which.
-    box.winId();
-    if (QWindow* handle = box.windowHandle()) {
-      handle->setTransientParent(ownerWidget->windowHandle());
-    }
-  }
-  // The box takes its final size only as it is shown, after Qt has placed it
+  // Qt makes the owner's window the box's transient parent as it shows it:
+  // that is what lets a compositor (Wayland) centre the box over it. Its
+  // native window must not be made earlier, or the parent is not set the
+  // same way. The box takes its final size only as it is shown, after Qt has placed it
   // for the size it had before; placed again, it is centred over its owner
   // (X11: the window manager keeps the place a program asks for).
   qtbackend::CentreOnOwner centre(&box, ownerWidget);
