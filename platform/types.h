@@ -51,6 +51,12 @@ inline constexpr uint32_t WM_MEASUREITEM = 44;
 inline constexpr uint32_t WM_KEYDOWN = 256;
 inline constexpr uint32_t WM_KEYUP = 257;
 inline constexpr uint32_t WM_COMMAND = 273;
+// A drop-down of the menu bar has opened: default processing tracks the menu
+// until it closes, and no frame runs meanwhile. wParam is SC_MOUSEMENU or
+// SC_KEYMENU, by what opened it.
+inline constexpr uint32_t WM_SYSCOMMAND = 274;
+inline constexpr uintptr_t SC_MOUSEMENU = 0xF090;
+inline constexpr uintptr_t SC_KEYMENU = 0xF100;
 inline constexpr uint32_t WM_MOUSEMOVE = 512;
 inline constexpr uint32_t WM_LBUTTONDOWN = 513;
 inline constexpr uint32_t WM_LBUTTONUP = 514;

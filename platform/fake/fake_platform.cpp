@@ -76,6 +76,11 @@ void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t
   Fake().scheduled.emplace_back(time, platform::Message{nullptr, message, wParam, lParam});
 }
 
+void HoldMenuOpen(uint32_t time, uint32_t milliseconds, int32_t commandId) {
+  ScheduleMessage(time, platform::WM_SYSCOMMAND, platform::SC_MOUSEMENU, 0);
+  Fake().menuHolds.push_back({milliseconds, commandId});
+}
+
 }  // namespace fake
 
 namespace platform {
@@ -270,10 +275,25 @@ intptr_t DispatchPlatformMessage(const Message& message) {
                                      message.lParam);
 }
 
-intptr_t DefaultWindowProcedure(WindowHandle /*window*/, uint32_t message, uintptr_t /*wParam*/,
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                                 intptr_t /*lParam*/) {
-  if (Fake().recordLogs)
-    Fake().calls.push_back("DefaultWindowProcedure " + std::to_string(message));
+  fake::FakeState& state = Fake();
+  if (state.recordLogs) state.calls.push_back("DefaultWindowProcedure " + std::to_string(message));
+  const uintptr_t command = wParam & 0xFFF0;
+  if (message == WM_SYSCOMMAND && (command == SC_MOUSEMENU || command == SC_KEYMENU)) {
+    // The menu's tracking: the call returns only when the menu has closed.
+    fake::FakeState::MenuHold hold;
+    if (!state.menuHolds.empty()) {
+      hold = state.menuHolds.front();
+      state.menuHolds.pop_front();
+    }
+    ++state.menuTracks;
+    state.now += hold.milliseconds;
+    if (hold.commandId != 0) {
+      state.queue.push_back(
+          {window, WM_COMMAND, static_cast<uintptr_t>(hold.commandId) & 0xFFFF, 0});
+    }
+  }
   return 0;
 }
 

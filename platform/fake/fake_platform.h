@@ -84,6 +84,16 @@ struct FakeState {
   std::vector<MessageBoxRecord> boxes;
   std::function<void(const MessageBoxRecord&)> onMessageBox;
   std::vector<std::string> openedAddresses;
+  // Menus the player holds open, in the order they open: default processing
+  // of WM_SYSCOMMAND takes the next one, lets its time pass on the clock
+  // while it blocks, as the menu's tracking does, and then posts its command
+  // (none for 0). menuTracks counts the menus tracked.
+  struct MenuHold {
+    uint32_t milliseconds = 0;
+    int32_t commandId = 0;
+  };
+  std::deque<MenuHold> menuHolds;
+  int menuTracks = 0;
 
   // Graphics.
   bool failGraphicsSystem = false;
@@ -139,5 +149,9 @@ void PostKey(uint32_t virtualKey);
 // Lets a message for the newest window (as PostMouse and PostKey address
 // theirs) arrive when the clock reaches time; times in the order given.
 void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// A drop-down of the newest window's menu bar opens when the clock reaches
+// time and stays open for milliseconds; then commandId is chosen from it (0:
+// closed without a choice). Times in the order given, with ScheduleMessage's.
+void HoldMenuOpen(uint32_t time, uint32_t milliseconds, int32_t commandId);
 
 }  // namespace fake

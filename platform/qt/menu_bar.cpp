@@ -2,6 +2,7 @@
 // their check marks, and the owner-drawn item after the drop-downs.
 #include "platform/qt/menu_bar.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
@@ -54,6 +55,18 @@ void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner
   for (int32_t d = 0; d < desc.dropDownCount; ++d) {
     const platform::MenuDropDownDesc& dropDown = desc.dropDowns[d];
     QMenu* popup = bar->addMenu(QString::fromUtf8(dropDown.caption));
+    if (owner != nullptr) {
+      // The drop-down opens without blocking; the pump hands the program a
+      // WM_SYSCOMMAND for it at once, and its default processing tracks the
+      // menu until it closes. A switch to another drop-down along the bar
+      // happens inside that tracking and needs none.
+      QObject::connect(popup, &QMenu::aboutToShow, [owner] {
+        QtPlatform& platform = GetQtPlatform();
+        if (platform.trackingMenu) return;
+        platform.menuOpened = owner;
+        platform.menuOpenedByKey = QGuiApplication::mouseButtons() == Qt::NoButton;
+      });
+    }
     for (int32_t i = 0; i < dropDown.itemCount; ++i) {
       const platform::MenuItemDesc& item = dropDown.items[i];
       QAction* action = popup->addAction(QString::fromUtf8(item.caption));
@@ -67,6 +80,14 @@ void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner
       menu->items.push_back({commandId, action, false});
     }
   }
+}
+
+bool DropDownOpen(const QtWindow* window) {
+  if (window == nullptr || window->menuBar == nullptr) return false;
+  for (const QAction* action : window->menuBar->actions()) {
+    if (action->menu() != nullptr && action->menu()->isVisible()) return true;
+  }
+  return false;
 }
 
 int MenuBarHeight(const QtWindow* window, int clientWidth) {

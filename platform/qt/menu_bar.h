@@ -31,6 +31,8 @@ struct QtMenu {
 void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner, QtMenu* menu);
 // The menu a handle points at, or null for a stale or foreign handle.
 QtMenu* FindMenu(platform::MenuHandle menu);
+// Whether a drop-down of the window's menu bar is open.
+bool DropDownOpen(const QtWindow* window);
 // Menu bar height for a client of this width, 0 without a menu.
 int MenuBarHeight(const QtWindow* window, int clientWidth);
 

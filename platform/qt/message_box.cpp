@@ -5,11 +5,44 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QWindow>
 #include <cstdio>
 
 #include "platform/qt/main_widget.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window.h"
+
+namespace qtbackend {
+namespace {
+
+// Centres a box over its owner once it has been shown at its final size.
+class CentreOnOwner : public QObject {
+ public:
+  CentreOnOwner(QWidget* box, QWidget* owner) : box_(box), owner_(owner) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && event->type() == QEvent::Show && owner_ != nullptr &&
+        owner_->isVisible()) {
+      // Not yet framed, the box is taken to get a frame like the owner's.
+      const QRect ownerFrame = owner_->frameGeometry();
+      const QRect ownerClient = owner_->geometry();
+      const QSize outer = box_->size() + (ownerFrame.size() - ownerClient.size());
+      QRect centred(QPoint(0, 0), outer);
+      centred.moveCenter(ownerFrame.center());
+      // Not yet framed, the box is placed by its own area's corner.
+      box_->move(centred.topLeft() + (ownerClient.topLeft() - ownerFrame.topLeft()));
+    }
+    return false;
+  }
+
+ private:
+  QWidget* box_;
+  QWidget* owner_;
+};
+
+}  // namespace
+}  // namespace qtbackend
 
 namespace platform {
 
@@ -46,7 +79,22 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   }
   box.setDefaultButton(QMessageBox::Ok);
   if (okCancel) box.setEscapeButton(QMessageBox::Cancel);
+  QWidget* ownerWidget = window != nullptr ? window->widget : nullptr;
+  // Qt makes the owner's window the box's transient parent as it shows it:
+  // that is what lets a compositor (Wayland) centre the box over it. Its
+  // native window must not be made earlier, or the parent is not set the
+  // same way. The box takes its final size only as it is shown, after Qt has placed it
+  // for the size it had before; placed again, it is centred over its owner
+  // (X11: the window manager keeps the place a program asks for).
+  qtbackend::CentreOnOwner centre(&box, ownerWidget);
+  box.installEventFilter(&centre);
   const int answer = box.exec();
+  box.removeEventFilter(&centre);
+  if (ownerWidget != nullptr && ownerWidget->isVisible()) {
+    // The keyboard goes back to the window, so that Escape works at once.
+    ownerWidget->activateWindow();
+    ownerWidget->setFocus(Qt::ActiveWindowFocusReason);
+  }
   if (!okCancel) return IDOK;
   return answer == QMessageBox::Ok ? IDOK : IDCANCEL;
 }

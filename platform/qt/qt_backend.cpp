@@ -166,7 +166,34 @@ void ProcessQtEvents(QEventLoop::ProcessEventsFlags flags) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Hands out the WM_SYSCOMMAND of a drop-down that has opened, if its window
+// still has one open.
+bool TakeMenuOpened(platform::Message* message) {
+  QtPlatform& platform = GetQtPlatform();
+  QtWindow* window = platform.menuOpened;
+  if (window == nullptr) return false;
+  platform.menuOpened = nullptr;
+  if (FindWindow(HandleOf(window)) == nullptr || !DropDownOpen(window)) return false;
+  *message = platform::Message{
+      HandleOf(window), platform::WM_SYSCOMMAND,
+      platform.menuOpenedByKey ? platform::SC_KEYMENU : platform::SC_MOUSEMENU, 0};
+  return true;
+}
+
 }  // namespace
+
+void TrackMenu(QtWindow* window) {
+  QtPlatform& platform = GetQtPlatform();
+  if (platform.trackingMenu) return;
+  platform.trackingMenu = true;
+  // Moving along the bar closes one drop-down and opens the next within one
+  // event, so the loop never sees the bar without one between them.
+  while (FindWindow(HandleOf(window)) != nullptr && DropDownOpen(window)) {
+    ProcessQtEvents(QEventLoop::WaitForMoreEvents);
+  }
+  platform.trackingMenu = false;
+  platform.menuOpened = nullptr;
+}
 
 QApplication* EnsureApplication() {
   QtPlatform& platform = GetQtPlatform();
@@ -352,6 +379,9 @@ bool PeekPlatformMessage(Message* message) {
   if (platform.application != nullptr) {
     qtbackend::ProcessQtEvents(QEventLoop::AllEvents);
   }
+  // Ahead of everything queued: the drop-down is already open, and no frame
+  // may run before its tracking.
+  if (qtbackend::TakeMenuOpened(message)) return true;
   if (platform.ring.Pop(message)) return true;
   if (platform.quitPending) {
     platform.quitPending = false;
@@ -363,8 +393,22 @@ bool PeekPlatformMessage(Message* message) {
 
 bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   qtbackend::QtPlatform& platform = GetQtPlatform();
-  auto waiting = [&platform] { return !platform.ring.Empty() || platform.quitPending; };
+  auto waiting = [&platform] {
+    return !platform.ring.Empty() || platform.quitPending || platform.menuOpened != nullptr;
+  };
   if (waiting()) return true;
+  // A drop-down that opens in the wait ends it, so that the program takes its
+  // WM_SYSCOMMAND in the slot where it opened. When the slot is over by then
+  // (or all but over), the program would run the next frame first; the menu
+  // is tracked here instead.
+  const uint32_t due = GetMilliseconds() + timeoutMilliseconds;
+  auto trackIfDue = [&platform, timeoutMilliseconds, due] {
+    if (platform.menuOpened == nullptr || timeoutMilliseconds == kNoTimeout) return;
+    if (static_cast<int32_t>(due - GetMilliseconds()) > 1) return;
+    qtbackend::QtWindow* window = platform.menuOpened;
+    platform.menuOpened = nullptr;
+    if (qtbackend::FindWindow(qtbackend::HandleOf(window)) != nullptr) qtbackend::TrackMenu(window);
+  };
   if (platform.application == nullptr) {
     // Without Qt nothing can arrive; the wait just lets the time pass (a wait
     // for ever would never end, so it ends at once).
@@ -375,6 +419,7 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   }
   if (timeoutMilliseconds == 0) {
     qtbackend::ProcessQtEvents(QEventLoop::AllEvents);
+    trackIfDue();
     return waiting();
   }
   // The timer ends the blocking wait at the latest when the time is up; any
@@ -409,6 +454,7 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   } else {
     platform.waitTimer->stop();
   }
+  trackIfDue();
   return waiting();
 }
 
@@ -432,13 +478,17 @@ intptr_t DispatchPlatformMessage(const Message& message) {
                                         message.lParam);
 }
 
-intptr_t DefaultWindowProcedure(WindowHandle /*window*/, uint32_t /*message*/, uintptr_t /*wParam*/,
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                                 intptr_t /*lParam*/) {
-  // Nothing the program leaves to default processing needs an action here:
-  // in particular an unhandled WM_CLOSE does not destroy the window, which
-  // stays until DestroyPlatformWindow, and sizes and owner-drawn items keep
-  // what they were given.
+  // Beside the menu's tracking nothing the program leaves to default
+  // processing needs an action here: in particular an unhandled WM_CLOSE
+  // does not destroy the window, which stays until DestroyPlatformWindow, and
+  // sizes and owner-drawn items keep what they were given.
   GetQtPlatform().defaultReached = true;
+  const uintptr_t command = wParam & 0xFFF0;
+  if (message == WM_SYSCOMMAND && (command == SC_MOUSEMENU || command == SC_KEYMENU)) {
+    if (qtbackend::QtWindow* target = qtbackend::FindWindow(window)) qtbackend::TrackMenu(target);
+  }
   return 0;
 }
 

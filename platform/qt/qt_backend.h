@@ -115,6 +115,13 @@ struct QtPlatform {
 
   QIcon tickIcon;  // the check mark beside a checked menu item
 
+  // A drop-down of this window's menu bar has opened and the pump has not yet
+  // handed out the WM_SYSCOMMAND whose default processing tracks it; and
+  // whether the keyboard opened it. Set while no tracking runs.
+  QtWindow* menuOpened = nullptr;
+  bool menuOpenedByKey = false;
+  bool trackingMenu = false;  // the menu's tracking loop runs
+
   // Read and write ends of the pipe SIGTERM's handler writes to.
   int terminationPipe[2] = {-1, -1};
 };
@@ -147,6 +154,10 @@ uint32_t VirtualKeyOf(int qtKey);
 void SetKey(uint32_t virtualKey, bool down);
 // The pixel a mouse event's position falls in.
 QPoint PixelOf(const QPointF& position);
+
+// The menu's tracking: runs Qt's events, blocking, while a drop-down of the
+// window's menu bar is open, so that no frame runs until it closes.
+void TrackMenu(QtWindow* window);
 
 // Sizes the window and places the menu bar and game view for its client size.
 void LayOut(QtWindow* window);

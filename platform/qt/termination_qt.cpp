@@ -33,6 +33,11 @@ void PostCloseToEveryWindow() {
     raise(SIGTERM);
     return;
   }
+  // A drop-down held open would keep the request from the program until it
+  // closed: the request closes it.
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
   for (QtWindow* window : platform.windows) Post(window, platform::WM_CLOSE, 0, 0);
 }
 

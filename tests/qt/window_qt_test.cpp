@@ -424,6 +424,30 @@ TEST_F(QtWindowTest, MessageBoxesAnswerOkOrCancelWithJapaneseButtons) {
   EXPECT_EQ(seen.parent, nullptr);
 }
 
+TEST_F(QtWindowTest, ABoxBelongsToItsOwnerAndGivesItTheKeyboardBack) {
+  for (uint32_t type : {platform::MB_OK, platform::MB_OKCANCEL}) {
+    SCOPED_TRACE(type);
+    QWindow* transientParent = nullptr;
+    auto* timer = new QTimer();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &transientParent] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      transientParent = box->windowHandle()->transientParent();
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+    platform::ShowMessageBox(window_, "中断しますか？", "中断", type);
+    // What lets a compositor centre the box over the window.
+    EXPECT_EQ(transientParent, Top()->windowHandle());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Top()->isActiveWindow());
+    EXPECT_TRUE(Top()->hasFocus());
+  }
+}
+
 TEST_F(QtWindowTest, QueuedMessagesComeInOrderAndQuitComesLast) {
   platform::PostQuitMessage(7);
   ASSERT_TRUE(platform::PostPlatformMessage(window_, platform::WM_COMMAND, 201, 0));
