@@ -284,8 +284,8 @@ class QuietFramesTest : public apptest::AppFixture {
       observed->boxes.emplace_back(fake::Fake().now - start, box.caption);
     };
     // Now and then a frame that leaves the game quiet cannot begin its
-    // scene: the frames that turn the second and seventh picked card face
-    // up for good and the third that begins judging a turn.
+    // scene: the third and the eighth frame that comes to wait for a pick,
+    // and the third that begins judging a turn.
     struct Entries {
       GameState last = GameState::EnterTitle;
       int waitPick = 0;
