@@ -90,7 +90,7 @@ struct FakeState {
   bool failRenderDevice = false;
   bool failBeginScene = false;
   // Runs inside every BeginScene call before failBeginScene is looked at, so
-  // that a test can fail the scene of a frame it picks by what it drew.
+  // that a test can fail the scene of a frame it picks by the game it drew.
   std::function<void()> onBeginScene;
   bool failTexture = false;
   uint32_t lastClear = 0;
