@@ -18,10 +18,9 @@ bool& MouseLeaveArmed() {
 }
 
 void Press(MouseButtonState& button, intptr_t lParam) {
-  button.down = true;
   const uint32_t packed = static_cast<uint32_t>(lParam);
-  button.x = static_cast<int32_t>(packed & 0xFFFF);
-  button.y = static_cast<int32_t>(packed >> 16);
+  TakeButtonPress(button, static_cast<int32_t>(packed & 0xFFFF),
+                  static_cast<int32_t>(packed >> 16));
 }
 
 // Takes one message if there is one and acts on it; true when it took one.
@@ -102,9 +101,20 @@ bool PumpMessageUntil(AppState& app, uint32_t deadline) {
   return took;
 }
 
+void TakeButtonPress(MouseButtonState& button, int32_t x, int32_t y) {
+  button.down = true;
+  button.pressTaken = true;
+  button.x = x;
+  button.y = y;
+}
+
 bool UpdateMouseEdges(MouseState& mouse) {
   for (MouseButtonState* button : {&mouse.left, &mouse.right}) {
-    button->pressEdge = button->down && !button->wasDown;
+    // From the press taken, not from down rising: a press released in the
+    // same pump phase still counts, and a button held across updates, or
+    // held while the pointer comes back into the window, gives none.
+    button->pressEdge = button->pressTaken;
+    button->pressTaken = false;
     button->wasDown = button->down;
   }
   return true;

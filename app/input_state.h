@@ -8,9 +8,14 @@ struct AppState;
 struct MouseButtonState {
   bool down = false;       // held; set and cleared by the pump
   bool wasDown = false;    // down at the previous edge update
-  bool pressEdge = false;  // true for the one frame after down was first seen
+  bool pressEdge = false;  // true for the one frame after a press was taken
   int32_t x = 0;           // client x of the last press, in pixels
   int32_t y = 0;           // client y of the last press, in pixels
+  // A press taken by the pump since the last edge update. The level alone
+  // cannot give the edge: a quick click (a touchpad's tap) brings its press
+  // and its release into the same pump phase, and down is false again by the
+  // update. The update turns this into the edge and clears it.
+  bool pressTaken = false;
 };
 
 struct MouseState {
@@ -45,5 +50,10 @@ bool PumpMessage(AppState& app);
 // handler (or the platform's own pending work) takes counts against the wait.
 // Returns whether it took a message.
 bool PumpMessageUntil(AppState& app, uint32_t deadline);
+// What the pump does with a button's press message: the button is held, the
+// press is kept for the next edge update, and its client position is kept.
+void TakeButtonPress(MouseButtonState& button, int32_t x, int32_t y);
+// For each button: the press edge for this frame, whether or not the press
+// has been released since; one edge however many presses came.
 bool UpdateMouseEdges(MouseState& mouse);
 bool TakeKeyboardSnapshot(KeyboardState& keyboard);

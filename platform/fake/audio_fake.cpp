@@ -155,8 +155,8 @@ bool PlaySoundBuffer(SoundBufferHandle handle, bool looping) {
   buffer->looping = looping;
   ++buffer->plays;
   if (state.recordPlays) {
-    state.plays.push_back(
-        fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping, fake::Fake().now});
+    state.plays.push_back(fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping,
+                                           fake::Fake().now, buffer->volume});
   }
   return true;
 }

@@ -15,7 +15,8 @@ namespace fake {
 struct PlayRecord {
   int32_t bufferBytes;
   bool looping;
-  uint32_t time;  // the fake clock when it began
+  uint32_t time;   // the fake clock when it began
+  int32_t volume;  // the buffer's volume as it began, hundredths of a decibel
 };
 
 struct FakeSoundDevice {

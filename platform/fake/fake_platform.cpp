@@ -400,6 +400,7 @@ void ClearTarget(RenderDeviceHandle /*device*/, uint32_t argb) {
 
 bool BeginScene(RenderDeviceHandle /*device*/) {
   fake::FakeState& state = Fake();
+  if (state.onBeginScene) state.onBeginScene();
   if (state.failBeginScene) return false;
   ++state.scenes;
   return true;

@@ -99,6 +99,9 @@ struct FakeState {
   bool failGraphicsSystem = false;
   bool failRenderDevice = false;
   bool failBeginScene = false;
+  // Runs inside every BeginScene call before failBeginScene is looked at, so
+  // that a test can fail the scene of a frame it picks by the game it drew.
+  std::function<void()> onBeginScene;
   bool failTexture = false;
   uint32_t lastClear = 0;
   int clears = 0;

@@ -44,34 +44,114 @@ class PumpTest : public apptest::AppFixture {
   }
 };
 
-TEST_F(PumpTest, HeldPressGivesAnEdgeInExactlyOneFrame) {
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
-  PumpAll();
-  std::vector<bool> edges;
-  for (int frame = 0; frame < 5; ++frame) edges.push_back(NextFrame().left.pressEdge);
-  EXPECT_EQ(edges, (std::vector<bool>{true, false, false, false, false}));
-  EXPECT_TRUE(GetMouseState().left.down);
-  EXPECT_EQ(GetMouseState().left.x, 10);
-  EXPECT_EQ(GetMouseState().left.y, 20);
-}
+// The press edge of each button for a table of pump phases. A press taken in
+// a phase gives one edge at the next update whether or not its release came
+// too (a tap delivers both at once), and one edge however many presses came;
+// a held button, a release alone and a button still held on coming back into
+// the window give none.
+struct MouseInput {
+  uint32_t message;
+  int32_t x;
+  int32_t y;
+};
+// The buttons after one phase's messages and the edge update that follows.
+struct AfterUpdate {
+  std::vector<MouseInput> phase;
+  bool leftEdge;
+  bool leftDown;
+  int32_t leftX;
+  int32_t leftY;
+  bool rightEdge;
+  bool rightDown;
+};
+struct EdgeCase {
+  const char* name;
+  std::vector<AfterUpdate> updates;
+};
 
-TEST_F(PumpTest, PressAndReleaseInOnePhaseLoseTheClick) {
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(platform::WM_LBUTTONUP, 10, 20);
-  PumpAll();
-  EXPECT_FALSE(NextFrame().left.pressEdge);
-  EXPECT_FALSE(GetMouseState().left.down);
-}
+constexpr uint32_t kLeftDown = platform::WM_LBUTTONDOWN;
+constexpr uint32_t kLeftUp = platform::WM_LBUTTONUP;
+constexpr uint32_t kRightDown = platform::WM_RBUTTONDOWN;
+constexpr uint32_t kRightUp = platform::WM_RBUTTONUP;
+constexpr uint32_t kMove = platform::WM_MOUSEMOVE;
+constexpr uint32_t kLeave = platform::WM_MOUSELEAVE;
 
-TEST_F(PumpTest, PressReleasePressInOnePhaseGivesOneEdgeAtTheSecondPosition) {
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(platform::WM_LBUTTONUP, 10, 20);
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 300, 400);
-  PumpAll();
-  EXPECT_TRUE(NextFrame().left.pressEdge);
-  EXPECT_EQ(GetMouseState().left.x, 300);
-  EXPECT_EQ(GetMouseState().left.y, 400);
-  EXPECT_FALSE(NextFrame().left.pressEdge);
+TEST_F(PumpTest, EachPressTakenGivesItsButtonOneEdgeAtTheNextUpdate) {
+  const EdgeCase cases[] = {
+      {"press and release in one phase",
+       {{{{kLeftDown, 10, 20}, {kLeftUp, 10, 20}}, true, false, 10, 20, false, false},
+        {{}, false, false, 10, 20, false, false}}},
+      {"press and release in two phases",
+       {{{{kLeftDown, 10, 20}}, true, true, 10, 20, false, false},
+        {{{kLeftUp, 10, 20}}, false, false, 10, 20, false, false},
+        {{}, false, false, 10, 20, false, false}}},
+      {"press, release and a second press in one phase",
+       {{{{kLeftDown, 10, 20}, {kLeftUp, 10, 20}, {kLeftDown, 300, 400}},
+         true,
+         true,
+         300,
+         400,
+         false,
+         false},
+        {{}, false, true, 300, 400, false, false}}},
+      {"two whole taps in one phase",
+       {{{{kLeftDown, 10, 20}, {kLeftUp, 10, 20}, {kLeftDown, 300, 400}, {kLeftUp, 300, 400}},
+         true,
+         false,
+         300,
+         400,
+         false,
+         false},
+        {{}, false, false, 300, 400, false, false}}},
+      {"a release and a new press in the phase after a press",
+       {{{{kLeftDown, 10, 20}}, true, true, 10, 20, false, false},
+        {{{kLeftUp, 10, 20}, {kLeftDown, 30, 40}, {kLeftUp, 30, 40}},
+         true,
+         false,
+         30,
+         40,
+         false,
+         false}}},
+      {"a button held across updates while the pointer moves",
+       {{{{kLeftDown, 10, 20}}, true, true, 10, 20, false, false},
+        {{{kMove, 500, 400}}, false, true, 10, 20, false, false},
+        {{}, false, true, 10, 20, false, false},
+        {{{kLeftUp, 500, 400}}, false, false, 10, 20, false, false}}},
+      {"a release taken alone", {{{{kLeftUp, 10, 20}}, false, false, 0, 0, false, false}}},
+      {"leaving with both buttons held, coming back held, then a new press",
+       {{{{kLeftDown, 10, 20}, {kRightDown, 30, 40}}, true, true, 10, 20, true, true},
+        {{{kLeave, 0, 0}}, false, false, 10, 20, false, false},
+        {{{kMove, 11, 21}}, false, false, 10, 20, false, false},
+        {{}, false, false, 10, 20, false, false},
+        {{{kLeftDown, 12, 22}}, true, true, 12, 22, false, false}}},
+      {"a press and the leave in one phase",
+       {{{{kLeftDown, 10, 20}, {kLeave, 0, 0}}, true, false, 10, 20, false, false}}},
+      {"a left tap while the right button is held",
+       {{{{kRightDown, 30, 40}}, false, false, 0, 0, true, true},
+        {{{kLeftDown, 10, 20}, {kLeftUp, 10, 20}}, true, false, 10, 20, false, true},
+        {{{kRightUp, 30, 40}}, false, false, 10, 20, false, false}}},
+      {"a right tap while the left button is held",
+       {{{{kLeftDown, 10, 20}}, true, true, 10, 20, false, false},
+        {{{kRightDown, 30, 40}, {kRightUp, 30, 40}}, false, true, 10, 20, true, false}}},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetMouseState() = MouseState{};
+    for (size_t u = 0; u < c.updates.size(); ++u) {
+      SCOPED_TRACE(u);
+      const AfterUpdate& expected = c.updates[u];
+      for (const MouseInput& input : expected.phase)
+        fake::PostMouse(input.message, input.x, input.y);
+      PumpAll();
+      const MouseState& mouse = NextFrame();
+      EXPECT_EQ(mouse.left.pressEdge, expected.leftEdge);
+      EXPECT_EQ(mouse.left.down, expected.leftDown);
+      EXPECT_EQ(mouse.left.x, expected.leftX);
+      EXPECT_EQ(mouse.left.y, expected.leftY);
+      EXPECT_EQ(mouse.right.pressEdge, expected.rightEdge);
+      EXPECT_EQ(mouse.right.down, expected.rightDown);
+    }
+  }
 }
 
 TEST_F(PumpTest, PositionIsTheFullUnsignedSixteenBitsOfEachHalf) {
@@ -81,33 +161,6 @@ TEST_F(PumpTest, PositionIsTheFullUnsignedSixteenBitsOfEachHalf) {
   PumpAll();
   EXPECT_EQ(GetMouseState().left.x, 0x8001);
   EXPECT_EQ(GetMouseState().left.y, 0xFFFE);
-}
-
-TEST_F(PumpTest, PointerMovesKeepThePositionOfThePress) {
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(platform::WM_MOUSEMOVE, 500, 400);
-  PumpAll();
-  EXPECT_EQ(GetMouseState().left.x, 10);
-  EXPECT_EQ(GetMouseState().left.y, 20);
-}
-
-TEST_F(PumpTest, LeavingClearsTheHeldButtonAndComingBackGivesNoEdgeWithoutANewPress) {
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 10, 20);
-  fake::PostMouse(platform::WM_RBUTTONDOWN, 30, 40);
-  PumpAll();
-  NextFrame();
-  fake::Fake().queue.push_back({Window(), platform::WM_MOUSELEAVE, 0, 0});
-  PumpAll();
-  EXPECT_FALSE(GetMouseState().left.down);
-  EXPECT_FALSE(GetMouseState().right.down);
-  // Back in the window with the button still held: moves only.
-  fake::PostMouse(platform::WM_MOUSEMOVE, 11, 21);
-  PumpAll();
-  EXPECT_FALSE(NextFrame().left.pressEdge);
-  EXPECT_FALSE(NextFrame().left.pressEdge);
-  fake::PostMouse(platform::WM_LBUTTONDOWN, 12, 22);
-  PumpAll();
-  EXPECT_TRUE(NextFrame().left.pressEdge);
 }
 
 TEST_F(PumpTest, LeaveNotificationIsRequestedOncePerEntry) {
@@ -141,8 +194,9 @@ TEST_F(PumpTest, EachButtonsReleaseLeavesTheOtherButtonAlone) {
     const MouseState& mouse = NextFrame();
     EXPECT_EQ(mouse.left.down, c.leftDown);
     EXPECT_EQ(mouse.right.down, c.rightDown);
-    EXPECT_EQ(mouse.left.pressEdge, c.leftDown);
-    EXPECT_EQ(mouse.right.pressEdge, c.rightDown);
+    // Both presses were taken, so both buttons have their edge.
+    EXPECT_TRUE(mouse.left.pressEdge);
+    EXPECT_TRUE(mouse.right.pressEdge);
     EXPECT_EQ(mouse.left.x, 1);
     EXPECT_EQ(mouse.right.x, 3);
     EXPECT_EQ(mouse.right.y, 4);

@@ -1,8 +1,8 @@
 // A scripted player's mouse for whole-program runs on the fake platform. A
-// press is posted from one frame's pump phase and its release from the next,
-// so every click gives exactly one press edge; after a click the script can
-// wait until the game has reacted to it. Beside it, the cards such a player
-// picks.
+// click's press is posted from one frame's pump phase and its release from
+// the next; a tap posts both at once, as a touchpad's tap-to-click does.
+// Either gives exactly one press edge; after it the script can wait until
+// the game has reacted to it. Beside it, the cards such a player picks.
 #pragma once
 #include "game/card_table.h"
 #include "game/game_flow.h"
@@ -20,6 +20,12 @@ class ScriptedMouse {
     awaitingChange_ = true;
     stateAtClick_ = GetGameFlow().state;
     faceUpAtClick_ = CountFaceUp();
+  }
+
+  // A press and its release in one go.
+  void Tap(int x, int y) {
+    Click(x, y);
+    ReleaseIfDue();
   }
 
   // Posts the release of the last press when it is due; true when it did,

@@ -124,9 +124,7 @@ bool GameFixture::Frame() {
 
 bool GameFixture::ClickFrame(int32_t x, int32_t y) {
   MouseButtonState& left = GetMouseState().left;
-  left.down = true;
-  left.x = x;
-  left.y = y;
+  TakeButtonPress(left, x, y);
   UpdateMouseEdges(GetMouseState());
   const bool ok = GameTick();
   CaptureFrame();
@@ -149,12 +147,7 @@ void GameFixture::RunUntilState(GameState state, int limit) {
 
 void GameFixture::PressEdgeAt(int32_t x, int32_t y) {
   MouseButtonState& left = GetMouseState().left;
-  // A release first, so that back-to-back presses each give an edge.
-  left.down = false;
-  UpdateMouseEdges(GetMouseState());
-  left.down = true;
-  left.x = x;
-  left.y = y;
+  TakeButtonPress(left, x, y);
   UpdateMouseEdges(GetMouseState());
   left.down = false;
 }

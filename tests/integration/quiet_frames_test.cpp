@@ -1,12 +1,15 @@
 // Sleeping through quiet frames changes nothing anyone can see, hear or
 // find on disk. A scripted session (the title, the deal, picks with a miss
-// and pairs, a quit box cancelled and one confirmed, a menu command, the zoom,
-// a whole game, the result and the title with its blinking entry) is played
-// once frame by frame to learn when each input is sent. The same inputs,
-// arriving at those times and at various points within their slots, are then
-// replayed with every frame run and with quiet frames skipped: the screen
-// shows the same picture at every moment, the same sounds start at the same
-// moments, the same boxes come up, and the same files are left behind.
+// and pairs, clicks and taps, a quit box cancelled and one confirmed, menu
+// commands alone and in the slot of a press, the zoom, a whole game, the
+// result and the title with its blinking entry, and now and then a scene that
+// cannot begin) is played once frame by frame to learn when each input is
+// sent. The same inputs, arriving at those times and at various points within
+// their slots, are then replayed with every frame run and with quiet frames
+// skipped: the screen shows the same picture at every moment, the same sounds
+// start at the same moments and volumes, the same boxes come up, and the same
+// files are left behind. The replays are run again with the millisecond clock
+// wrapping in the middle of a sleep.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -137,14 +141,38 @@ class SessionPlayer {
     }
     if (target < 0) return;
     const TableCard& card = table.cards[target];
-    ClickLogical(card.x, card.y);
+    // Twice a menu command comes in the slot of a press: once after it, once
+    // before it.
+    if (pairs_ == 6 && faceUp == 0) {
+      ClickLogical(card.x, card.y);
+      PostCommand(SeVolumeSteps[7].commandId);
+      return;
+    }
+    if (pairs_ == 16 && faceUp == 1) {
+      PostCommand(SeVolumeSteps[2].commandId);
+      ClickLogical(card.x, card.y);
+      return;
+    }
+    // Every third pick is a tap: its press and release in one slot.
+    ++picks_;
+    ClickLogical(card.x, card.y, picks_ % 3 == 0);
   }
 
-  void ClickLogical(int x, int y) {
+  void ClickLogical(int x, int y, bool tap = false) {
     const AppState& app = GetAppState();
     if (GetGameFlow().state == GameState::Title) missedThisGame_ = false;
-    mouse_.Click(static_cast<int>((x + 0.5) * app.scaleX),
-                 static_cast<int>((y + 0.5) * app.scaleY));
+    const int clientX = static_cast<int>((x + 0.5) * app.scaleX);
+    const int clientY = static_cast<int>((y + 0.5) * app.scaleY);
+    if (tap) {
+      mouse_.Tap(clientX, clientY);
+    } else {
+      mouse_.Click(clientX, clientY);
+    }
+  }
+
+  static void PostCommand(int32_t commandId) {
+    platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND,
+                                  static_cast<uintptr_t>(commandId), 0);
   }
 
   apptest::ScriptedMouse mouse_;
@@ -152,34 +180,49 @@ class SessionPlayer {
   int thinkUntil_ = 0;
   int moves_ = 0;
   int pairs_ = 0;
+  int picks_ = 0;
   bool missedThisGame_ = false;
   bool extraDone_ = false;
   bool escapeSent_ = false;
 };
 
-// Everything of a run that can be seen, heard or found on disk.
+// Everything of a run that can be seen, heard or found on disk. Times count
+// from the run's start, so that runs begun at other clock readings compare.
 struct Observed {
-  std::vector<std::pair<uint32_t, uint64_t>> presents;      // time, what the frame drew
-  std::vector<std::tuple<uint32_t, int32_t, bool>> sounds;  // time, buffer size, looping
-  std::vector<std::pair<uint32_t, std::string>> boxes;      // time, caption
+  std::vector<std::pair<uint32_t, uint64_t>> presents;  // time, what the frame drew
+  // time, buffer size, looping, volume
+  std::vector<std::tuple<uint32_t, int32_t, bool, int32_t>> sounds;
+  std::vector<std::pair<uint32_t, std::string>> boxes;  // time, caption
   std::string recordFile;
   std::string settingsFile;
   uint32_t endTime = 0;
   int mouseLeaveRequests = 0;
   bool zoomed = false;
+  // Not compared: the game's state at each present, to find the sleeps by.
+  std::vector<GameState> presentStates;
+  int failedScenes = 0;
 };
 
-// One value for a frame's draws: textures by their creation order, source
-// rectangles, colours and transforms.
+// One value for what a frame shows: the clear colour and the draws, textures
+// by their creation order, source rectangles, colours and transforms. Every
+// sprite is opaque where it is not transparent, so a draw that is repeated
+// later in the frame changes nothing on the screen and is left out: the frame
+// after a scene that could not begin draws the leftover commands under its
+// own, and when the game is quiet they are the same. A frame whose scene
+// could not begin shows the clear colour only.
 uint64_t FrameHash() {
   const fake::FakeState& state = fake::Fake();
-  uint64_t hash = 1469598103934665603ull;
-  auto mix = [&hash](uint64_t value) {
+  auto mixer = [](uint64_t& hash, uint64_t value) {
     hash ^= value;
     hash *= 1099511628211ull;
   };
-  mix(state.lastClear);
+  uint64_t hash = 1469598103934665603ull;
+  mixer(hash, state.lastClear);
+  if (state.failBeginScene) return hash;
+  std::vector<uint64_t> draws;
   for (const fake::DrawRecord& draw : state.draws) {
+    uint64_t one = 1469598103934665603ull;
+    auto mix = [&one, &mixer](uint64_t value) { mixer(one, value); };
     uint64_t texture = 99;
     for (size_t i = 0; i < state.textures.size(); ++i) {
       if (fake::TextureOf(draw.texture) == &state.textures[i]) texture = i;
@@ -197,88 +240,89 @@ uint64_t FrameHash() {
         mix(bits);
       }
     }
+    draws.push_back(one);
   }
+  std::unordered_set<uint64_t> later;
+  std::vector<uint64_t> shown;
+  for (auto it = draws.rbegin(); it != draws.rend(); ++it) {
+    if (later.insert(*it).second) shown.push_back(*it);
+  }
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) mixer(hash, *it);
   return hash;
 }
+
+// Each input of the session with the moment it arrives, from the run's start.
+using Timetable = std::vector<std::pair<uint32_t, platform::Message>>;
 
 class QuietFramesTest : public apptest::AppFixture {
  protected:
   bool UsesBuiltInResources() const override { return true; }
 
-  // A fresh process in a working folder without data files.
-  void Fresh() {
+  // A fresh process in a working folder without data files, its clock
+  // reading start.
+  void Fresh(uint32_t start = 0) {
     RestartProgram();
     std::filesystem::remove_all(std::filesystem::path(workDir_) / "data");
     fake::Fake().boxAnswers = {platform::IDCANCEL, platform::IDOK};
+    fake::Fake().now = start;
+  }
+
+  static void Schedule(const Timetable& timetable, uint32_t start) {
+    for (const auto& [time, message] : timetable) {
+      fake::ScheduleMessage(start + time, message.message, message.wParam, message.lParam);
+    }
   }
 
   Observed Run(bool skipQuietFrames) {
+    const uint32_t start = fake::Fake().now;
     auto observed = std::make_shared<Observed>();
-    fake::Fake().onPresent = [observed] {
-      observed->presents.emplace_back(fake::Fake().now, FrameHash());
+    fake::Fake().onPresent = [observed, start] {
+      observed->presents.emplace_back(fake::Fake().now - start, FrameHash());
+      observed->presentStates.push_back(GetGameFlow().state);
     };
-    fake::Fake().onMessageBox = [observed](const fake::MessageBoxRecord& box) {
-      observed->boxes.emplace_back(fake::Fake().now, box.caption);
+    fake::Fake().onMessageBox = [observed, start](const fake::MessageBoxRecord& box) {
+      observed->boxes.emplace_back(fake::Fake().now - start, box.caption);
+    };
+    // Now and then a frame that leaves the game quiet cannot begin its
+    // scene: the third and the eighth frame that comes to wait for a pick,
+    // and the third that begins judging a turn.
+    struct Entries {
+      GameState last = GameState::EnterTitle;
+      int waitPick = 0;
+      int judge = 0;
+    };
+    auto entries = std::make_shared<Entries>();
+    fake::Fake().onBeginScene = [entries, observed] {
+      const GameState state = GetGameFlow().state;
+      bool fail = false;
+      if (state != entries->last) {
+        if (state == GameState::WaitPick) {
+          ++entries->waitPick;
+          fail = entries->waitPick == 3 || entries->waitPick == 8;
+        }
+        if (state == GameState::Judge) fail = ++entries->judge == 3;
+      }
+      entries->last = state;
+      fake::Fake().failBeginScene = fail;
+      observed->failedScenes += fail ? 1 : 0;
     };
     GetAppState().skipQuietFrames = skipQuietFrames;
     std::srand(kSeed);
     EXPECT_TRUE(RunApplication(GetAppState(), BuildWindowConfig(platform::Rect{0, 0, 640, 480})));
     for (const fake::PlayRecord& play : fake::FakeAudioState().plays) {
-      observed->sounds.emplace_back(play.time, play.bufferBytes, play.looping);
+      observed->sounds.emplace_back(play.time - start, play.bufferBytes, play.looping, play.volume);
     }
     observed->recordFile = ReadFile("data/flipwell.sav");
     observed->settingsFile = ReadFile("data/flipwell.ini");
-    observed->endTime = fake::Fake().now;
+    observed->endTime = fake::Fake().now - start;
     observed->mouseLeaveRequests = fake::Fake().mouseLeaveRequests;
     observed->zoomed = GetAppState().zoomed;
     return *observed;
   }
 };
 
-TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep) {
-  // The session played frame by frame; the inputs it sent, with the time of
-  // the frame end at which each was sent.
-  Fresh();
-  auto player = std::make_shared<SessionPlayer>();
-  auto script = std::make_shared<std::vector<std::pair<uint32_t, platform::Message>>>();
-  OnEachFrame([player, script](int frame) {
-    std::deque<platform::Message>& queue = fake::Fake().queue;
-    const size_t before = queue.size();
-    player->Step(frame);
-    for (size_t i = before; i < queue.size(); ++i) script->emplace_back(fake::Fake().now, queue[i]);
-  });
-  const Observed recorded = Run(false);
-  ASSERT_EQ(player->gamesFinished_, 1);
-  ASSERT_EQ(player->quitBoxes_, 2);
-  ASSERT_GT(script->size(), 100u);
-
-  // The same inputs scheduled at various points of the slots they were sent
-  // in: each is still taken by the pump of the same frame.
-  auto schedule = [&script] {
-    uint32_t lastTime = 0;
-    int step = 0;
-    for (const auto& [time, message] : *script) {
-      if (time != lastTime) ++step;
-      lastTime = time;
-      fake::ScheduleMessage(time + static_cast<uint32_t>(step * 7 % 16), message.message,
-                            message.wParam, message.lParam);
-    }
-  };
-  Fresh();
-  schedule();
-  const Observed everyFrame = Run(false);
-  Fresh();
-  schedule();
-  const Observed skipping = Run(true);
-
-  // Replayed with every frame, the session is the one recorded.
-  EXPECT_EQ(everyFrame.presents, recorded.presents);
-  EXPECT_EQ(everyFrame.sounds, recorded.sounds);
-  ASSERT_EQ(everyFrame.boxes.size(), 2u);
-  EXPECT_EQ(everyFrame.boxes[0].second, "中断");
-  EXPECT_NE(everyFrame.recordFile, "");
-  EXPECT_NE(everyFrame.settingsFile, "");
-
+// The run that skipped quiet frames against the one that ran them all.
+void ExpectSameAsEveryFrame(const Observed& skipping, const Observed& everyFrame) {
   // Skipping ran far fewer frames, and each one it ran is a frame of the
   // full run, at the same moment, drawing the same.
   EXPECT_LT(skipping.presents.size() * 3, everyFrame.presents.size());
@@ -304,6 +348,115 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
   EXPECT_EQ(skipping.endTime, everyFrame.endTime);
   EXPECT_EQ(skipping.mouseLeaveRequests, everyFrame.mouseLeaveRequests);
   EXPECT_EQ(skipping.zoomed, everyFrame.zoomed);
+}
+
+// The time from the last present before a moment to it.
+uint32_t SinceLastPresent(const Observed& run, uint32_t time) {
+  uint32_t last = 0;
+  for (const auto& present : run.presents) {
+    if (present.first > time) break;
+    last = present.first;
+  }
+  return time - last;
+}
+
+TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep) {
+  // The session played frame by frame; the inputs it sent, with the time of
+  // the frame end at which each was sent.
+  Fresh();
+  auto player = std::make_shared<SessionPlayer>();
+  auto script = std::make_shared<std::vector<std::pair<uint32_t, platform::Message>>>();
+  OnEachFrame([player, script](int frame) {
+    std::deque<platform::Message>& queue = fake::Fake().queue;
+    const size_t before = queue.size();
+    player->Step(frame);
+    for (size_t i = before; i < queue.size(); ++i) script->emplace_back(fake::Fake().now, queue[i]);
+  });
+  const Observed recorded = Run(false);
+  ASSERT_EQ(player->gamesFinished_, 1);
+  ASSERT_EQ(player->quitBoxes_, 2);
+  ASSERT_GT(script->size(), 100u);
+  ASSERT_EQ(recorded.failedScenes, 3);
+
+  // The same inputs scheduled at various points of the slots they were sent
+  // in: each is still taken by the pump of the same frame. Those sent
+  // together arrive together.
+  Timetable timetable;
+  uint32_t lastTime = 0;
+  int step = 0;
+  for (const auto& [time, message] : *script) {
+    if (time != lastTime) ++step;
+    lastTime = time;
+    timetable.emplace_back(time + static_cast<uint32_t>(step * 7 % 16), message);
+  }
+  Fresh();
+  Schedule(timetable, 0);
+  const Observed everyFrame = Run(false);
+  Fresh();
+  Schedule(timetable, 0);
+  const Observed skipping = Run(true);
+
+  // Replayed with every frame, the session is the one recorded.
+  EXPECT_EQ(everyFrame.presents, recorded.presents);
+  EXPECT_EQ(everyFrame.sounds, recorded.sounds);
+  ASSERT_EQ(everyFrame.boxes.size(), 2u);
+  EXPECT_EQ(everyFrame.boxes[0].second, "中断");
+  EXPECT_NE(everyFrame.recordFile, "");
+  EXPECT_NE(everyFrame.settingsFile, "");
+  EXPECT_EQ(everyFrame.failedScenes, 3);
+  EXPECT_EQ(skipping.failedScenes, 3);
+  ExpectSameAsEveryFrame(skipping, everyFrame);
+
+  // Several messages arrived in slots the skipping run slept through: taps,
+  // and the two presses that came with a menu command.
+  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
+  int tapsSlept = 0;
+  int commandsWithAPressSlept = 0;
+  for (size_t i = 0; i < timetable.size();) {
+    size_t end = i;
+    bool press = false;
+    bool release = false;
+    bool command = false;
+    for (; end < timetable.size() && timetable[end].first == timetable[i].first; ++end) {
+      press |= timetable[end].second.message == platform::WM_LBUTTONDOWN;
+      release |= timetable[end].second.message == platform::WM_LBUTTONUP;
+      command |= timetable[end].second.message == platform::WM_COMMAND;
+    }
+    if (SinceLastPresent(skipping, timetable[i].first) >= slot) {
+      tapsSlept += press && release ? 1 : 0;
+      commandsWithAPressSlept += press && command ? 1 : 0;
+    }
+    i = end;
+  }
+  EXPECT_GT(tapsSlept, 5);
+  EXPECT_EQ(commandsWithAPressSlept, 2);
+
+  // The clock wraps in the middle of a sleep: of one that waits out the
+  // judging of a turn, of one before the result, and of one that a pick
+  // ends. The session is the same, everything at the same time from the
+  // start.
+  for (GameState sleeping : {GameState::Judge, GameState::ResultDelay, GameState::WaitPick}) {
+    SCOPED_TRACE(static_cast<int>(sleeping));
+    uint32_t middle = 0;
+    for (size_t i = 0; i + 1 < skipping.presents.size() && middle == 0; ++i) {
+      const uint32_t from = skipping.presents[i].first;
+      const uint32_t to = skipping.presents[i + 1].first;
+      if (skipping.presentStates[i] == sleeping && to - from >= 10 * slot) {
+        middle = from + (to - from) / 2;
+      }
+    }
+    ASSERT_NE(middle, 0u);
+    const uint32_t start = 0u - middle;
+    Fresh(start);
+    Schedule(timetable, start);
+    const Observed everyFrameWrapped = Run(false);
+    EXPECT_EQ(everyFrameWrapped.presents, everyFrame.presents);
+    EXPECT_EQ(everyFrameWrapped.sounds, everyFrame.sounds);
+    Fresh(start);
+    Schedule(timetable, start);
+    const Observed skippingWrapped = Run(true);
+    ExpectSameAsEveryFrame(skippingWrapped, everyFrame);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/input_state.h"
 #include "app/menu_commands.h"
 #include "app/run_application.h"
 #include "app/window_config.h"
@@ -303,6 +304,84 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
   EXPECT_EQ(SettingOnDisk("SE"), "50");
   EXPECT_EQ(SettingOnDisk("BGM"), "30");
   EXPECT_EQ(SettingOnDisk("ZOOM"), "0");
+}
+
+// A tap brings its press and its release into the same slot, as a
+// touchpad's tap-to-click and many quick mice do. Each is taken: the tick of
+// the frame after the tap's slot reacts to it, the start button on the title
+// and each face-down card picked, the second card of a turn included.
+TEST_F(WholeProgramTest, TapsInOneSlotAreTakenByTheFrameAfterIt) {
+  struct Taps {
+    int slot = 0;     // the frame in whose pump phase the last tap arrives
+    int target = -1;  // the card tapped; -1 for the start button
+    int taps = 0;
+    int inOneSlot = 0;  // taps whose press and release that one pump phase took
+    int taken = 0;      // taps whose effect the frame after the slot showed
+    int takenLate = 0;  // taps whose effect showed only a frame later
+    bool done = false;
+  };
+  auto taps = std::make_shared<Taps>();
+  OnEachFrame(
+      [taps](int frame) {
+        Taps& t = *taps;
+        const ButtonList& buttons = GetButtonList();
+        const CardTable& table = GetCardTable();
+        auto reacted = [&t, &buttons, &table] {
+          if (t.target < 0) {
+            return buttons.pressed && buttons.pressFrame == 0 &&
+                   buttons.buttons[buttons.pressedIndex].id == ButtonId::Start;
+          }
+          // The pick's tick queues the flip and takes its first step.
+          for (int i = 0; i < table.flipCount; ++i) {
+            if (table.flips[i].cardIndex == t.target) return table.flips[i].frame == 1;
+          }
+          return false;
+        };
+        if (t.slot > 0) {
+          // The step runs as the frame's pump phase runs out: what is posted now
+          // is taken by the next frame's pump.
+          const MouseButtonState& left = GetMouseState().left;
+          if (frame == t.slot && fake::Fake().queue.empty() && left.pressTaken && !left.down) {
+            ++t.inOneSlot;
+          }
+          if (frame == t.slot + 1 && reacted()) ++t.taken;
+          if (frame == t.slot + 2 && reacted()) ++t.takenLate;
+          if (frame <= t.slot + 2) return;
+          t.slot = 0;
+        }
+        if (t.done) return;
+        const GameFlow& flow = GetGameFlow();
+        int x = 0;
+        int y = 0;
+        if (flow.state == GameState::Title && t.taps == 0 && frame >= 10) {
+          t.target = -1;
+          x = 256 + 40;
+          y = 416 + 10;
+        } else if (flow.state == GameState::WaitPick && table.flipCount == 0 && CountFaceUp() < 2) {
+          // Four turns' picks; the cards that differ are turned back in between.
+          if (t.taps == 9) {
+            t.done = true;
+            fake::PostKey(platform::VK_ESCAPE);
+            return;
+          }
+          t.target = apptest::FirstFaceDown(-1);
+          x = table.cards[t.target].x;
+          y = table.cards[t.target].y;
+        } else {
+          return;
+        }
+        fake::PostMouse(platform::WM_LBUTTONDOWN, x, y);
+        fake::PostMouse(platform::WM_LBUTTONUP, x, y);
+        ++t.taps;
+        t.slot = frame + 1;
+      },
+      3000);
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(taps->done);
+  EXPECT_EQ(taps->taps, 9);
+  EXPECT_EQ(taps->inOneSlot, 9);
+  EXPECT_EQ(taps->taken, 9);
+  EXPECT_EQ(taps->takenLate, 0);
 }
 
 TEST_F(WholeProgramTest, ZoomedWindowTakesClicksInClientPixels) {

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Taps, as a touchpad's tap-to-click gives them, are taken in the real window.
+
+Run inside an X server (with_xvfb.sh) without a window manager: starts openbox
+itself, then the built game in a fresh folder with its diagnostic lines on, to
+read the deal from them. Every click is `xdotool click 1`, the press and its
+release in one go: a tap on 始める starts the deal, then taps on face-down
+cards, a turn that misses and turns that take pairs, each card checked on the
+screen to have turned over.
+"""
+import os
+import sys
+import time
+
+from play_game import (Game, cell_centre, check, client_rectangle, is_face_up, is_gone, region_has_ink, run,
+                       scratch_folder, start_window_manager, wait_for, whiteness)
+
+
+class FramedGame(Game):
+    """The game under a window manager: its area found with xwininfo, since
+    xdotool's position of a framed window is off by the frame."""
+
+    def client(self):
+        x, y, w, h = client_rectangle(self.window)
+        # The game area fills the width and keeps 4:3 below the menu bar.
+        height = w * 480 // 640
+        return x, y + h - height, w, height
+
+
+def tap(game, lx, ly):
+    """A press and its release together, with the pointer moved there first."""
+    x, y, w, h = game.client()
+    sx = x + int((lx + 0.5) * w / 640)
+    sy = y + int((ly + 0.5) * h / 480)
+    run("xdotool", "mousemove", str(sx), str(sy), "click", "1")
+
+
+def is_face_down(n):
+    x, y = cell_centre(n)
+    return lambda pixel: whiteness(pixel, n) < 20 and region_has_ink(pixel, x - 25, y - 37, x + 25, y + 38)
+
+
+def tap_card(game, n, what):
+    tap(game, *cell_centre(n))
+    # The second card of a pair may leave before a screenshot sees it up.
+    wait_for(game, lambda p: is_face_up(n)(p) or is_gone(n)(p), f"a tap turns card {n} ({what})")
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    manager = start_window_manager()
+    try:
+        folder = scratch_folder("flipwell-taps-")
+        game = FramedGame(binary, folder, diagnostics=True)
+        wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
+        tap(game, 320, 432)  # 始める
+        wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416),
+                 "a tap on the start button deals and the counter shows")
+        lines = game.deal_lines()
+        check(len(lines) == 52, "the deal wrote 52 diagnostic lines")
+        ranks = [rank for _, rank in lines]
+        by_rank = {}
+        for cell, rank in enumerate(ranks):
+            by_rank.setdefault(rank, []).append(cell)
+        time.sleep(0.1)
+
+        # A turn that misses: both cards turn over, then back.
+        a = 0
+        b = next(cell for cell in range(1, 52) if ranks[cell] != ranks[a])
+        tap_card(game, a, "first of a miss")
+        time.sleep(0.1)  # the turn is open again two frames after the flip
+        tap_card(game, b, "second of a miss")
+        wait_for(game, lambda p: is_face_down(a)(p) and is_face_down(b)(p), "the miss turns both back")
+        time.sleep(0.15)
+
+        # Three pairs.
+        for rank in list(by_rank)[:3]:
+            a, b = by_rank[rank][:2]
+            tap_card(game, a, "first of a pair")
+            time.sleep(0.1)
+            tap_card(game, b, "second of a pair")
+            wait_for(game, lambda p: is_gone(a)(p) and is_gone(b)(p), f"the pair {a}, {b} leaves")
+            time.sleep(0.1)
+        check(game.quit() == 0, "the game ends with status 0")
+    finally:
+        manager.terminate()
+        manager.wait(timeout=10)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
