@@ -59,7 +59,9 @@ FileResult MakeFolder(const char* path);
 // The text of a symbolic link, NUL-terminated; false when it is none or
 // does not fit.
 bool ReadLink(const char* path, char* buffer, size_t size);
-// Whether this process may write the file in place.
+// Whether this process may write the file in place. A file without any
+// write bit is read-only for every user, root too, although root's writes
+// would go through: whoever made it so meant it.
 bool CanWriteFile(const char* path);
 
 // Opens an existing regular file for reading, following links. A FIFO or

@@ -76,6 +76,8 @@ bool ReadLink(const char* path, char* buffer, size_t size) {
 }
 
 bool CanWriteFile(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
   // The effective ids, as an open for writing would use.
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
