@@ -124,9 +124,20 @@ Placed PlaceNewFile(const char* path, bool replacing, bool allowHidden, const un
   if (!CreateBeside(path, allowHidden, file, hidden, tempPath)) {
     return Placed::Failed;
   }
-  // A replaced file keeps its permissions.
+  // A replaced file keeps its owner, group and permissions, as far as this
+  // process may set them. A file root makes goes to the folder's owner, so
+  // that a run as root in a player's folder leaves files the player's own
+  // runs may write.
+  platform::FileOwner owner;
+  char folder[kFilePathChars];
   if (replacing) {
+    if (platform::GetFileOwner(path, owner)) {
+      (void)platform::SetFileOwner(file, owner);
+    }
     platform::CopyFileMode(path, file);
+  } else if (platform::ProcessIsSuperuser() && FolderOf(path, folder) &&
+             platform::GetFileOwner(folder, owner)) {
+    (void)platform::SetFileOwner(file, owner);
   }
 
   Placed placed = Placed::Done;

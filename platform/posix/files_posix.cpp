@@ -82,6 +82,29 @@ bool CanWriteFile(const char* path) {
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
+bool GetFileOwner(const char* path, FileOwner& owner) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  owner.user = static_cast<uint32_t>(info.st_uid);
+  owner.group = static_cast<uint32_t>(info.st_gid);
+  return true;
+}
+
+bool SetFileOwner(FileHandle file, const FileOwner& owner) {
+  if (Fails(FileStep::SetOwner, nullptr)) return false;
+  const int fd = Descriptor(file);
+  if (fchown(fd, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0) return true;
+  // Not root: the group still can be one of ours.
+  return fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group)) == 0;
+}
+
+bool SetFolderOwner(const char* path, const FileOwner& owner) {
+  if (Fails(FileStep::SetOwner, path)) return false;
+  if (lchown(path, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0)
+    return true;
+  return lchown(path, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group)) == 0;
+}
+
 FileResult OpenFileForReading(const char* path, FileHandle& file) {
   file = FileHandle::None;
   if (Fails(FileStep::Open, path)) return FileResult::Failed;
