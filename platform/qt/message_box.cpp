@@ -46,8 +46,12 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   }
   box.setDefaultButton(QMessageBox::Ok);
   if (okCancel) box.setEscapeButton(QMessageBox::Cancel);
+  // A signal to end closes the box as if cancelled, and keeps later ones
+  // from waiting for an answer.
+  if (qtbackend::GetQtPlatform().terminationSignal != 0) return okCancel ? IDCANCEL : IDOK;
   const int answer = box.exec();
   if (!okCancel) return IDOK;
+  if (qtbackend::GetQtPlatform().terminationSignal != 0) return IDCANCEL;
   return answer == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
