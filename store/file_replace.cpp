@@ -1,5 +1,7 @@
 #include "store/file_replace.h"
 
+#include "platform/debug.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +249,14 @@ LockedOpen OpenLockedTarget(const char* target, FileHandle& file) {
     }
     CloseQuietly(file);
     if (locked == FileResult::Busy) {
+      // The box the caller may show says nothing of why; whoever started
+      // the program learns which file and which lock.
+      char line[kFilePathChars + 160];
+      snprintf(line, sizeof line,
+               "%s: another program has held the file's lock (flock) for longer than the %u ms "
+               "wait; the file is left as it is",
+               target, static_cast<unsigned>(kFileLockWaitMilliseconds));
+      platform::OutputErrorLine(line);
       return LockedOpen::Locked;
     }
     if (locked != FileResult::Done) {

@@ -111,6 +111,11 @@ void OutputDebugText(const char* text) {
   if (state.recordLogs) state.debugLines.emplace_back(text);
 }
 
+void OutputErrorLine(const char* text) {
+  fake::FakeState& state = Fake();
+  if (state.recordLogs) state.errorLines.emplace_back(text);
+}
+
 // Files.
 
 bool FileStepFails(FileStep step, const char* path) {

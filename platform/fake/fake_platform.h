@@ -120,6 +120,7 @@ struct FakeState {
 
   // Diagnostics and the order of notable calls ("DestroyPlatformWindow", ...).
   std::vector<std::string> debugLines;
+  std::vector<std::string> errorLines;  // the lines for standard error
   std::vector<std::string> calls;
   // When false, debug lines, calls and message boxes are not written down
   // and onMessageBox is not called (boxes are still answered from
