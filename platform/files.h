@@ -123,8 +123,5 @@ bool FlushFolder(const char* folder);
 bool ListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context);
 // This process's number, which tells its temporary names from others'.
 long CurrentProcessId();
-// Whether a process of that number may be running; true when it cannot be
-// told, so that a caller deciding what is safe to remove keeps the file.
-bool ProcessMayBeRunning(long id);
 
 }  // namespace platform

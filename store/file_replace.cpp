@@ -71,28 +71,41 @@ bool CreateBeside(const char* path, bool allowHidden, FileHandle& file, bool& hi
       allowHidden ? platform::CreateHiddenFile(folder, file) : FileResult::Unsupported;
   if (created == FileResult::Done) {
     hidden = true;
-  } else if (created == FileResult::Unsupported) {
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-      if (!FormatTempPath(tempPath, path, attempt)) {
-        return false;
-      }
-      created = platform::CreateNewFile(tempPath, file);
-      if (created != FileResult::Exists) {
-        break;
-      }
+    if (platform::LockFile(file, 0) != FileResult::Done) {
+      CloseQuietly(file);
+      return false;
     }
+    return true;
   }
-  if (created != FileResult::Done) {
+  if (created != FileResult::Unsupported) {
     return false;
   }
-  if (platform::LockFile(file, 0) != FileResult::Done) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    if (!FormatTempPath(tempPath, path, attempt)) {
+      return false;
+    }
+    created = platform::CreateNewFile(tempPath, file);
+    if (created == FileResult::Exists) {
+      continue;
+    }
+    if (created != FileResult::Done) {
+      return false;
+    }
+    // A start-up's sweep may take a named temporary in the moment between
+    // its making and its lock, and remove it; the name must still be ours
+    // once locked, or another one is made. So the lock alone tells the sweep
+    // whether a temporary's writer lives.
+    const FileResult locked = platform::LockFile(file, 0);
+    if (locked == FileResult::Done && platform::IsSameFile(file, tempPath)) {
+      return true;
+    }
     CloseQuietly(file);
-    if (!hidden) {
+    if (locked != FileResult::Done) {
       (void)platform::RemoveFile(tempPath);
+      return false;
     }
-    return false;
   }
-  return true;
+  return false;
 }
 
 // Gives a hidden file a temporary name beside path, for the rename over it.
@@ -188,18 +201,6 @@ struct TempSweep {
   const char* baseName;
 };
 
-// Whether the process that wrote a temporary, by the "<id>-<attempt>" after
-// its infix, has ended. Ours is gone too: the number is an earlier process's
-// that had it, since this one sweeps before it writes.
-bool WriterIsGone(const char* suffix) {
-  char* end = nullptr;
-  const long id = strtol(suffix, &end, 10);
-  if (end == suffix || *end != '-') {
-    return true;
-  }
-  return id == platform::CurrentProcessId() || !platform::ProcessMayBeRunning(id);
-}
-
 void RemoveIfStale(const char* name, void* context) {
   const TempSweep& sweep = *static_cast<const TempSweep*>(context);
   const size_t baseLength = strlen(sweep.baseName);
@@ -214,18 +215,14 @@ void RemoveIfStale(const char* name, void* context) {
       platform::QueryPath(path, false) != platform::PathKind::File) {
     return;
   }
-  // A named temporary is locked only just after it is made, so a free lock
-  // alone does not tell that its writer is gone: one whose writer (the
-  // number in its name) still runs stays.
-  if (!WriterIsGone(name + baseLength + infixLength)) {
-    return;
-  }
   FileHandle file = FileHandle::None;
   if (platform::OpenFileForReading(path, file) != FileResult::Done) {
     return;
   }
-  // Our lock means its writer is gone; the name must still be the file we
-  // locked, since a writer that just finished renamed it away.
+  // Our lock means its writer is gone, whatever process now has the number
+  // in its name: a writer locks its temporary before writing and checks that
+  // the name is still its own. The name must still be the file we locked,
+  // since a writer that just finished renamed it away.
   if (platform::LockFile(file, 0) == FileResult::Done && platform::IsSameFile(file, path)) {
     (void)platform::RemoveFile(path);
   }

@@ -2,7 +2,6 @@
 // only decides through FileStepFails which steps a test makes fail.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -274,11 +273,5 @@ bool ListFolder(const char* folder, void (*visit)(const char* name, void* contex
 }
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
-
-bool ProcessMayBeRunning(long id) {
-  if (id <= 0 || static_cast<long>(static_cast<pid_t>(id)) != id) return true;
-  // EPERM: it runs, as another user.
-  return kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
-}
 
 }  // namespace platform
