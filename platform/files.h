@@ -39,12 +39,18 @@ enum class FileStep {
   Rename,
   Remove,
   ListFolder,
+  SetOwner,  // failing it plays a process that may not give a file away
 };
 
 // Supplied by the back end: true when the step on path is to fail as if the
 // disk had refused it. The real back end never fails a step; the fake fails
 // the ones a test asks for.
 bool FileStepFails(FileStep step, const char* path);
+
+// Supplied by the back end: whether this process runs with the rights of
+// the superuser (root), who may write any file and give files to others.
+// The real back end asks the system; the fake says what a test sets.
+bool ProcessIsSuperuser();
 
 // The current folder, NUL-terminated; false when it does not fit in size
 // characters or cannot be told.
@@ -59,8 +65,25 @@ FileResult MakeFolder(const char* path);
 // The text of a symbolic link, NUL-terminated; false when it is none or
 // does not fit.
 bool ReadLink(const char* path, char* buffer, size_t size);
-// Whether this process may write the file in place.
+// Whether this process may write the file in place. A file without any
+// write bit is read-only for every user, root too, although root's writes
+// would go through: whoever made it so meant it.
 bool CanWriteFile(const char* path);
+
+// Who owns a file or folder.
+struct FileOwner {
+  uint32_t user = 0;
+  uint32_t group = 0;
+};
+// The owner of the file or folder that path names, following links.
+bool GetFileOwner(const char* path, FileOwner& owner);
+// Gives the open file that owner and group, or the group alone where the
+// process may not give it away (only root may); false when neither could
+// be set.
+bool SetFileOwner(FileHandle file, const FileOwner& owner);
+// The same for a folder this process has just made, by its name; a link put
+// in its place meanwhile is changed itself, not what it leads to.
+bool SetFolderOwner(const char* path, const FileOwner& owner);
 
 // Opens an existing regular file for reading, following links. A FIFO or
 // device in its place gives NotAFile without waiting for a writer.
@@ -85,6 +108,7 @@ bool WriteFile(FileHandle file, const void* bytes, size_t size);
 // Puts the file's data on the disk.
 bool FlushFile(FileHandle file);
 // Gives the file the permissions of the file at from, if there is one.
+// After SetFileOwner, which may clear the set-id bits.
 void CopyFileMode(const char* from, FileHandle file);
 // Gives a hidden file the name; Exists when the name is taken.
 FileResult LinkHiddenFile(FileHandle file, const char* path);
@@ -99,8 +123,5 @@ bool FlushFolder(const char* folder);
 bool ListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context);
 // This process's number, which tells its temporary names from others'.
 long CurrentProcessId();
-// Whether a process of that number may be running; true when it cannot be
-// told, so that a caller deciding what is safe to remove keeps the file.
-bool ProcessMayBeRunning(long id);
 
 }  // namespace platform

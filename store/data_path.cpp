@@ -8,6 +8,31 @@
 
 namespace {
 
+// A folder root makes below a player's folder goes to that folder's owner,
+// so that the player's own runs may make files in it.
+void GiveToParentsOwner(char* path, size_t length) {
+  if (!platform::ProcessIsSuperuser()) {
+    return;
+  }
+  size_t slash = length;
+  while (slash > 0 && path[slash - 1] != '/') {
+    --slash;
+  }
+  // The folder's parent: what comes before its last slash, "/" for the root.
+  const size_t parentLength = slash > 1 ? slash - 1 : slash;
+  if (parentLength == 0) {
+    return;
+  }
+  const char saved = path[parentLength];
+  path[parentLength] = '\0';
+  platform::FileOwner owner;
+  const bool known = platform::GetFileOwner(path, owner);
+  path[parentLength] = saved;
+  if (known) {
+    (void)platform::SetFolderOwner(path, owner);
+  }
+}
+
 // Makes the folder named by the first length characters of path exist.
 // The caller's buffer is cut there for the call and mended afterwards.
 bool MakeFolderExist(char* path, size_t length) {
@@ -21,6 +46,9 @@ bool MakeFolderExist(char* path, size_t length) {
     // Another process may create the same folder between our look and
     // ours; that is fine as long as it ends up a folder.
     const platform::FileResult made = platform::MakeFolder(path);
+    if (made == platform::FileResult::Done) {
+      GiveToParentsOwner(path, length);
+    }
     ok = made == platform::FileResult::Done ||
          (made == platform::FileResult::Exists &&
           platform::QueryPath(path, true) == platform::PathKind::Folder);

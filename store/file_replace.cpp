@@ -1,5 +1,7 @@
 #include "store/file_replace.h"
 
+#include "platform/debug.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,28 +71,41 @@ bool CreateBeside(const char* path, bool allowHidden, FileHandle& file, bool& hi
       allowHidden ? platform::CreateHiddenFile(folder, file) : FileResult::Unsupported;
   if (created == FileResult::Done) {
     hidden = true;
-  } else if (created == FileResult::Unsupported) {
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-      if (!FormatTempPath(tempPath, path, attempt)) {
-        return false;
-      }
-      created = platform::CreateNewFile(tempPath, file);
-      if (created != FileResult::Exists) {
-        break;
-      }
+    if (platform::LockFile(file, 0) != FileResult::Done) {
+      CloseQuietly(file);
+      return false;
     }
+    return true;
   }
-  if (created != FileResult::Done) {
+  if (created != FileResult::Unsupported) {
     return false;
   }
-  if (platform::LockFile(file, 0) != FileResult::Done) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    if (!FormatTempPath(tempPath, path, attempt)) {
+      return false;
+    }
+    created = platform::CreateNewFile(tempPath, file);
+    if (created == FileResult::Exists) {
+      continue;
+    }
+    if (created != FileResult::Done) {
+      return false;
+    }
+    // A start-up's sweep may take a named temporary in the moment between
+    // its making and its lock, and remove it; the name must still be ours
+    // once locked, or another one is made. So the lock alone tells the sweep
+    // whether a temporary's writer lives.
+    const FileResult locked = platform::LockFile(file, 0);
+    if (locked == FileResult::Done && platform::IsSameFile(file, tempPath)) {
+      return true;
+    }
     CloseQuietly(file);
-    if (!hidden) {
+    if (locked != FileResult::Done) {
       (void)platform::RemoveFile(tempPath);
+      return false;
     }
-    return false;
   }
-  return true;
+  return false;
 }
 
 // Gives a hidden file a temporary name beside path, for the rename over it.
@@ -124,9 +139,20 @@ Placed PlaceNewFile(const char* path, bool replacing, bool allowHidden, const un
   if (!CreateBeside(path, allowHidden, file, hidden, tempPath)) {
     return Placed::Failed;
   }
-  // A replaced file keeps its permissions.
+  // A replaced file keeps its owner, group and permissions, as far as this
+  // process may set them. A file root makes goes to the folder's owner, so
+  // that a run as root in a player's folder leaves files the player's own
+  // runs may write.
+  platform::FileOwner owner;
+  char folder[kFilePathChars];
   if (replacing) {
+    if (platform::GetFileOwner(path, owner)) {
+      (void)platform::SetFileOwner(file, owner);
+    }
     platform::CopyFileMode(path, file);
+  } else if (platform::ProcessIsSuperuser() && FolderOf(path, folder) &&
+             platform::GetFileOwner(folder, owner)) {
+    (void)platform::SetFileOwner(file, owner);
   }
 
   Placed placed = Placed::Done;
@@ -175,18 +201,6 @@ struct TempSweep {
   const char* baseName;
 };
 
-// Whether the process that wrote a temporary, by the "<id>-<attempt>" after
-// its infix, has ended. Ours is gone too: the number is an earlier process's
-// that had it, since this one sweeps before it writes.
-bool WriterIsGone(const char* suffix) {
-  char* end = nullptr;
-  const long id = strtol(suffix, &end, 10);
-  if (end == suffix || *end != '-') {
-    return true;
-  }
-  return id == platform::CurrentProcessId() || !platform::ProcessMayBeRunning(id);
-}
-
 void RemoveIfStale(const char* name, void* context) {
   const TempSweep& sweep = *static_cast<const TempSweep*>(context);
   const size_t baseLength = strlen(sweep.baseName);
@@ -201,18 +215,14 @@ void RemoveIfStale(const char* name, void* context) {
       platform::QueryPath(path, false) != platform::PathKind::File) {
     return;
   }
-  // A named temporary is locked only just after it is made, so a free lock
-  // alone does not tell that its writer is gone: one whose writer (the
-  // number in its name) still runs stays.
-  if (!WriterIsGone(name + baseLength + infixLength)) {
-    return;
-  }
   FileHandle file = FileHandle::None;
   if (platform::OpenFileForReading(path, file) != FileResult::Done) {
     return;
   }
-  // Our lock means its writer is gone; the name must still be the file we
-  // locked, since a writer that just finished renamed it away.
+  // Our lock means its writer is gone, whatever process now has the number
+  // in its name: a writer locks its temporary before writing and checks that
+  // the name is still its own. The name must still be the file we locked,
+  // since a writer that just finished renamed it away.
   if (platform::LockFile(file, 0) == FileResult::Done && platform::IsSameFile(file, path)) {
     (void)platform::RemoveFile(path);
   }
@@ -236,6 +246,14 @@ LockedOpen OpenLockedTarget(const char* target, FileHandle& file) {
     }
     CloseQuietly(file);
     if (locked == FileResult::Busy) {
+      // The box the caller may show says nothing of why; whoever started
+      // the program learns which file and which lock.
+      char line[kFilePathChars + 160];
+      snprintf(line, sizeof line,
+               "%s: another program has held the file's lock (flock) for longer than the %u ms "
+               "wait; the file is left as it is",
+               target, static_cast<unsigned>(kFileLockWaitMilliseconds));
+      platform::OutputErrorLine(line);
       return LockedOpen::Locked;
     }
     if (locked != FileResult::Done) {

@@ -59,7 +59,8 @@ bool RewriteFile(const char* path, RewriteBuilder build, void* context);
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size);
 
 // Removes the temporaries ("<name>.tmp-*" beside the file that path names)
-// that a rewrite cut short by a crash left behind. A temporary whose writer
-// still runs stays: it is locked by it, or the process its name gives is
-// alive. Called at start-up, before this process writes anything.
+// that a rewrite cut short by a crash left behind. Its lock alone tells
+// whether its writer still runs: a writer holds it from before its first
+// byte until the name is gone, whichever process now has the number in the
+// name. Called at start-up, before this process writes anything.
 void RemoveStaleTemporaries(const char* path);

@@ -2,6 +2,8 @@
 // and diagnostics: everything happens in FakeState, where tests can see it.
 #include "platform/fake/fake_platform.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/clock.h"
@@ -13,6 +15,8 @@
 #include "res/embedded.h"
 
 namespace fake {
+
+bool RunsAsSuperuser() { return geteuid() == 0; }
 
 FakeState& Fake() {
   static FakeState* state = new FakeState();
@@ -112,6 +116,11 @@ void OutputDebugText(const char* text) {
   if (state.recordLogs) state.debugLines.emplace_back(text);
 }
 
+void OutputErrorLine(const char* text) {
+  fake::FakeState& state = Fake();
+  if (state.recordLogs) state.errorLines.emplace_back(text);
+}
+
 // Files.
 
 bool FileStepFails(FileStep step, const char* path) {
@@ -122,6 +131,8 @@ bool FileStepFails(FileStep step, const char* path) {
   if (it->second > 0) --it->second;
   return true;
 }
+
+bool ProcessIsSuperuser() { return Fake().superuser; }
 
 // Resources: a test's override first, then what the program carries.
 

@@ -49,6 +49,9 @@ struct FakeTexture {
   bool released = false;
 };
 
+// Whether the test process itself runs as root.
+bool RunsAsSuperuser();
+
 struct FakeState {
   // Clock: the time GetMilliseconds returns, and how far each read and each
   // yield moves it on (so loops that wait for time make progress).
@@ -122,12 +125,15 @@ struct FakeState {
   // step has one.
   std::map<platform::FileStep, int> failFileSteps;
   std::function<void(platform::FileStep, const char* path)> onFileStep;
+  // What ProcessIsSuperuser says: the truth unless a test sets it.
+  bool superuser = RunsAsSuperuser();
 
   // Resources: overrides by (kind, id); an empty vector marks a missing one.
   std::map<std::pair<int, int32_t>, std::vector<uint8_t>> resourceOverrides;
 
   // Diagnostics and the order of notable calls ("DestroyPlatformWindow", ...).
   std::vector<std::string> debugLines;
+  std::vector<std::string> errorLines;  // the lines for standard error
   std::vector<std::string> calls;
   // When false, debug lines, calls and message boxes are not written down
   // and onMessageBox is not called (boxes are still answered from

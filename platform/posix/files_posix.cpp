@@ -2,7 +2,6 @@
 // only decides through FileStepFails which steps a test makes fail.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -76,8 +75,33 @@ bool ReadLink(const char* path, char* buffer, size_t size) {
 }
 
 bool CanWriteFile(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
   // The effective ids, as an open for writing would use.
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+bool GetFileOwner(const char* path, FileOwner& owner) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  owner.user = static_cast<uint32_t>(info.st_uid);
+  owner.group = static_cast<uint32_t>(info.st_gid);
+  return true;
+}
+
+bool SetFileOwner(FileHandle file, const FileOwner& owner) {
+  if (Fails(FileStep::SetOwner, nullptr)) return false;
+  const int fd = Descriptor(file);
+  if (fchown(fd, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0) return true;
+  // Not root: the group still can be one of ours.
+  return fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group)) == 0;
+}
+
+bool SetFolderOwner(const char* path, const FileOwner& owner) {
+  if (Fails(FileStep::SetOwner, path)) return false;
+  if (lchown(path, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0)
+    return true;
+  return lchown(path, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group)) == 0;
 }
 
 FileResult OpenFileForReading(const char* path, FileHandle& file) {
@@ -249,11 +273,5 @@ bool ListFolder(const char* folder, void (*visit)(const char* name, void* contex
 }
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
-
-bool ProcessMayBeRunning(long id) {
-  if (id <= 0 || static_cast<long>(static_cast<pid_t>(id)) != id) return true;
-  // EPERM: it runs, as another user.
-  return kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
-}
 
 }  // namespace platform

@@ -88,6 +88,9 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   // (X11: the window manager keeps the place a program asks for).
   qtbackend::CentreOnOwner centre(&box, ownerWidget);
   box.installEventFilter(&centre);
+  // A signal to end closes the box as if cancelled, and keeps later ones
+  // from waiting for an answer.
+  if (qtbackend::GetQtPlatform().terminationSignal != 0) return okCancel ? IDCANCEL : IDOK;
   const int answer = box.exec();
   box.removeEventFilter(&centre);
   if (ownerWidget != nullptr && ownerWidget->isVisible()) {
@@ -96,6 +99,7 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
     ownerWidget->setFocus(Qt::ActiveWindowFocusReason);
   }
   if (!okCancel) return IDOK;
+  if (qtbackend::GetQtPlatform().terminationSignal != 0) return IDCANCEL;
   return answer == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 

@@ -348,6 +348,12 @@ void OutputDebugText(const char* text) {
   qCDebug(lcFlipwellDebug).noquote() << QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
+void OutputErrorLine(const char* text) {
+  if (text == nullptr) return;
+  std::fprintf(stderr, "flipwell: %s\n", text);
+  std::fflush(stderr);
+}
+
 // Resources.
 
 bool FindResourceBytes(ResourceKind kind, int32_t id, const uint8_t** data, size_t* size) {

@@ -122,14 +122,18 @@ struct QtPlatform {
   bool menuOpenedByKey = false;
   bool trackingMenu = false;  // the menu's tracking loop runs
 
-  // Read and write ends of the pipe SIGTERM's handler writes to.
+  // Read and write ends of the pipe the termination signals' handler writes
+  // to, and the signal taken (0 until one is): it ends the process after the
+  // teardown, and a box shown meanwhile answers Cancel.
   int terminationPipe[2] = {-1, -1};
+  int terminationSignal = 0;
 };
 
 // The back end's one piece of global state, created on first use and never
 // destroyed.
 QtPlatform& GetQtPlatform();
-// Makes SIGTERM a close request for every window (termination_qt.cpp).
+// Makes SIGTERM, SIGINT and SIGHUP a close request for every window
+// (termination_qt.cpp).
 void TakeTerminationAsClose(QApplication* application);
 // Creates the QApplication on first use (with the Japanese translation of
 // Qt's own texts and a CJK fallback font) and returns it.

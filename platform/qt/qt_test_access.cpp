@@ -11,6 +11,10 @@
 
 namespace qttest {
 
+int TakenTerminationSignal() { return qtbackend::GetQtPlatform().terminationSignal; }
+
+void ForgetTerminationSignal() { qtbackend::GetQtPlatform().terminationSignal = 0; }
+
 QWidget* WindowWidget(platform::WindowHandle window) {
   qtbackend::QtWindow* found = qtbackend::FindWindow(window);
   return found != nullptr ? found->widget : nullptr;

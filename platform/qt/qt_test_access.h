@@ -31,6 +31,11 @@ QWidget* OwnerDrawnItemOf(platform::WindowHandle window);
 // Whether the owner-drawn item's last paint was drawn by the window procedure.
 bool OwnerDrawnItemPainted(platform::WindowHandle window);
 
+// The termination signal the back end has taken (0 for none), and a way to
+// forget it, so that a test process does not end by it.
+int TakenTerminationSignal();
+void ForgetTerminationSignal();
+
 // A copy of the device's back buffer as it is now.
 QImage BackBufferImage(platform::RenderDeviceHandle device);
 // The client area as the game view paints it.

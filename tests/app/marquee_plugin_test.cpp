@@ -1,10 +1,15 @@
 // The menu-bar plug-in: bound with all five entry points, released unused
 // with four, forwarded the owner-drawn item requests, and unloaded last,
-// after the window is gone.
+// after the window is gone; a file cut off or built for another machine is
+// refused before the system loader sees it.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "app/window_config.h"
 #include "app/window_host.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/library.h"
 #include "plugins/marquee.h"
 #include "tests/app/app_test_fixture.h"
 
@@ -136,6 +142,114 @@ TEST_F(PlugInTest, CleanupComesAfterTheWindowIsDestroyedAndTheLibraryGoesLast) {
   EXPECT_EQ(calls[2], "Cleanup destroyed=1");
   EXPECT_EQ(calls[3], "Unload");
   EXPECT_EQ(GetMarqueePlugin().library, nullptr);
+}
+
+// The example plug-in's bytes, and where its parts lie in them.
+struct ExampleLibrary {
+  std::string bytes;
+  Elf64_Ehdr header{};
+  std::vector<Elf64_Phdr> segments;
+
+  ExampleLibrary() {
+    std::ifstream in(MARQUEE_EXAMPLE, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() < sizeof header) return;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+      Elf64_Phdr segment;
+      std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+      segments.push_back(segment);
+    }
+  }
+  // The loaded segment that ends last in the file.
+  const Elf64_Phdr& LastLoadedSegment() const {
+    const Elf64_Phdr* last = nullptr;
+    for (const Elf64_Phdr& segment : segments)
+      if (segment.p_type == PT_LOAD && segment.p_filesz > 0 &&
+          (last == nullptr || segment.p_offset > last->p_offset))
+        last = &segment;
+    return *last;
+  }
+};
+
+bool IsWhole(const std::string& bytes) {
+  return platform::IsWholeSharedObject(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       bytes.size());
+}
+
+TEST(PlugInFileCheck, OnlyAWholeSharedObjectForThisMachinePasses) {
+  const ExampleLibrary example;
+  ASSERT_GE(example.segments.size(), 2u) << MARQUEE_EXAMPLE;
+  ASSERT_EQ(example.header.e_phentsize, sizeof(Elf64_Phdr));
+  EXPECT_TRUE(IsWhole(example.bytes)) << "the example as built";
+
+  const Elf64_Phdr& last = example.LastLoadedSegment();
+  const size_t tableEnd = example.header.e_phoff + example.segments.size() * sizeof(Elf64_Phdr);
+  struct Cut {
+    const char* where;
+    size_t size;
+  };
+  const Cut cuts[] = {
+      {"empty", 0},
+      {"inside the ELF header", sizeof(Elf64_Ehdr) / 2},
+      {"just after the ELF header", sizeof(Elf64_Ehdr)},
+      {"inside the program headers", example.header.e_phoff + sizeof(Elf64_Phdr) + 10},
+      {"just after the program headers", tableEnd},
+      {"at 3000 bytes", 3000},
+      {"inside the last loaded segment", last.p_offset + last.p_filesz / 2},
+      {"one byte short of the last loaded segment", last.p_offset + last.p_filesz - 1},
+  };
+  for (const Cut& cut : cuts) {
+    ASSERT_LT(cut.size, example.bytes.size()) << cut.where;
+    EXPECT_FALSE(IsWhole(example.bytes.substr(0, cut.size))) << cut.where;
+  }
+  // Everything the segments need, without the section headers after them,
+  // is still a library the loader can map.
+  EXPECT_TRUE(IsWhole(example.bytes.substr(0, last.p_offset + last.p_filesz)));
+
+  // A file of the right size with one field changed.
+  struct Edit {
+    const char* what;
+    size_t offset;
+    uint16_t value;
+    size_t width;
+  };
+  const uint16_t otherMachine = example.header.e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+  const Edit edits[] = {
+      {"another machine", offsetof(Elf64_Ehdr, e_machine), otherMachine, 2},
+      {"a machine that differs in its high byte", offsetof(Elf64_Ehdr, e_machine),
+       static_cast<uint16_t>(example.header.e_machine ^ 0x100), 2},
+      {"32-bit class", EI_CLASS, ELFCLASS32, 1},
+      {"big-endian", EI_DATA, ELFDATA2MSB, 1},
+      {"an executable", offsetof(Elf64_Ehdr, e_type), ET_EXEC, 2},
+      {"no ELF magic", 1, 'X', 1},
+      {"program headers past the end", offsetof(Elf64_Ehdr, e_phoff) + 3, 0x7F, 1},
+  };
+  for (const Edit& edit : edits) {
+    std::string bytes = example.bytes;
+    std::memcpy(&bytes[edit.offset], &edit.value, edit.width);
+    ASSERT_EQ(bytes.size(), example.bytes.size());
+    EXPECT_FALSE(IsWhole(bytes)) << edit.what;
+  }
+}
+
+TEST_F(PlugInTest, CutOffPlugInIsRefusedAndTheGameStarts) {
+  const ExampleLibrary example;
+  ASSERT_GT(example.bytes.size(), 3000u);
+  // The system loader would map the segments past this file's end.
+  WriteFile("data/Marquee.dll", example.bytes.substr(0, 3000));
+  ASSERT_TRUE(StartUp());
+  EXPECT_EQ(fake::Fake().debugLines.at(0), "not found Marquee.dll\n");
+  EXPECT_EQ(GetMarqueePlugin().library, nullptr);
+  EXPECT_EQ(GetWindowHost().count, 3);
+  EXPECT_TRUE(MainWindow().ownerDrawnItems.empty());
+
+  // Whole again, the same file loads.
+  WriteFile("data/Marquee.dll", example.bytes);
+  platform::LibraryHandle library = platform::LoadSharedLibrary("data/Marquee.dll");
+  EXPECT_NE(library, nullptr);
+  EXPECT_NE(platform::FindLibraryEntry(library, "MQ_Initialize"), nullptr);
+  platform::ReleaseSharedLibrary(library);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/resources.h"
 #include "sound/sound_table.h"
+#include "store/file_replace.h"
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "tests/app/app_test_fixture.h"
@@ -397,7 +398,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
   }
 }
 
-TEST_F(FaultTest, TemporaryOfAWriterThatStillRunsIsNotSwept) {
+TEST_F(FaultTest, TemporaryIsSweptByItsLockAlone) {
   WriteSavedFiles();
   // Another copy is writing: its temporary is open and locked.
   WriteFile("data/flipwell.sav.tmp-999999-0", "half");
@@ -405,16 +406,15 @@ TEST_F(FaultTest, TemporaryOfAWriterThatStillRunsIsNotSwept) {
   ASSERT_TRUE(writer.Locked());
   // A crashed one's is not.
   WriteFile("data/flipwell.ini.tmp-999998-0", "half");
-  // One that a live copy has just made and not yet locked, where unnamed
-  // files are missing, has its writer's number in its name.
+  // Nor is one whose number a running process has since.
   const pid_t live = fork();
   ASSERT_GE(live, 0);
   if (live == 0) {
     pause();
     _exit(0);
   }
-  const std::string fresh = "data/flipwell.sav.tmp-" + std::to_string(live) + "-0";
-  WriteFile(fresh, "");
+  const std::string reused = "data/flipwell.sav.tmp-" + std::to_string(live) + "-0";
+  WriteFile(reused, "half");
   OnEachFrame([](int frame) {
     if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
   });
@@ -423,7 +423,30 @@ TEST_F(FaultTest, TemporaryOfAWriterThatStillRunsIsNotSwept) {
   waitpid(live, nullptr, 0);
   EXPECT_TRUE(FileExists("data/flipwell.sav.tmp-999999-0"));
   EXPECT_FALSE(FileExists("data/flipwell.ini.tmp-999998-0"));
-  EXPECT_TRUE(FileExists(fresh));
+  EXPECT_FALSE(FileExists(reused));
+}
+
+// A sweep that takes a named temporary between its making and its lock
+// costs the writer only a second name.
+TEST_F(FaultTest, TemporarySweptBeforeItsLockIsMadeAgain) {
+  ASSERT_EQ(mkdir("data", 0777), 0);
+  WriteFile("data/f.dat", "old");
+  fake::Fake().failFileSteps[platform::FileStep::CreateHidden] = -1;
+  int swept = 0;
+  fake::Fake().onFileStep = [&swept](platform::FileStep step, const char*) {
+    if (step != platform::FileStep::Lock || swept > 0) return;
+    for (const std::string& name : store_test::FolderNames("data")) {
+      if (name.find(".tmp-") != std::string::npos) {
+        std::remove(("data/" + name).c_str());
+        ++swept;
+      }
+    }
+  };
+  EXPECT_TRUE(ReplaceFileContents("data/f.dat", reinterpret_cast<const unsigned char*>("new"), 3));
+  fake::Fake().onFileStep = nullptr;
+  EXPECT_EQ(swept, 1);
+  EXPECT_EQ(ReadFile("data/f.dat"), "new");
+  EXPECT_EQ(store_test::FolderNames("data"), std::vector<std::string>{"f.dat"});
 }
 
 }  // namespace

@@ -81,10 +81,28 @@ TEST_F(QtWindowTest, ClosingBecomesWmCloseAndLeavesTheWindow) {
   EXPECT_TRUE(Top()->isVisible());
 }
 
-// SIGTERM, as a desktop session sends it when it ends, is a close request:
-// once. The handler is spent after that, so a second one ends the process.
-TEST_F(QtWindowTest, TerminationSignalBecomesOneWmCloseAndLeavesTheWindow) {
-  ASSERT_EQ(raise(SIGTERM), 0);
+// SIGTERM, SIGINT and SIGHUP (a session that ends, Ctrl+C in the terminal,
+// the terminal closed) are a close request: once. A box open then closes as
+// if cancelled, and a later one does not wait. All three handlers are spent
+// after that, so a second signal ends the process.
+TEST_F(QtWindowTest, TerminationSignalClosesTheBoxAsCancelledAndBecomesOneWmClose) {
+  auto* timer = new QTimer();
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    raise(SIGTERM);
+  });
+  timer->start();
+  EXPECT_EQ(platform::ShowMessageBox(window_, "やめますか", "確認", platform::MB_OKCANCEL),
+            platform::IDCANCEL);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(qttest::TakenTerminationSignal(), SIGTERM);
+  EXPECT_EQ(platform::ShowMessageBox(window_, "やめますか", "確認", platform::MB_OKCANCEL),
+            platform::IDCANCEL);
+
   std::vector<Message> messages;
   for (int i = 0; i < 100 && MessagesNamed(messages, platform::WM_CLOSE).empty(); ++i) {
     const std::vector<Message> more = DrainMessages();
@@ -93,9 +111,13 @@ TEST_F(QtWindowTest, TerminationSignalBecomesOneWmCloseAndLeavesTheWindow) {
   ASSERT_EQ(MessagesNamed(messages, platform::WM_CLOSE).size(), 1u);
   EXPECT_EQ(MessagesNamed(messages, platform::WM_CLOSE)[0].window, window_);
   EXPECT_TRUE(Top()->isVisible());
-  struct sigaction now {};
-  ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  for (const int each : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(each, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << each;
+  }
+  // Else this test process would end by SIGTERM once its tests are done.
+  qttest::ForgetTerminationSignal();
 }
 
 TEST_F(QtWindowTest, EscapeAndItsRepeatsBecomeKeyDownsAndKeyState) {

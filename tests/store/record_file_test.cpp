@@ -163,6 +163,7 @@ TEST_F(RecordFileTest, ReadsFilesByTheirFirst24Bytes) {
 }
 
 TEST_F(RecordFileTest, LockedFileFailsReadAndWriteAndStaysAsItWas) {
+  fake::ResetFake();
   const Entries old = {3, 4, 5, 0, 0};
   ASSERT_TRUE(WriteRecordFile(old, kRecordName));
   const std::string before = ReadBytes(kRecordPath).value_or("");
@@ -177,9 +178,20 @@ TEST_F(RecordFileTest, LockedFileFailsReadAndWriteAndStaysAsItWas) {
     EXPECT_EQ(ReadBytes(kRecordPath), before);
     EXPECT_EQ(FolderNames("data"), Names({"flipwell.sav"}));
   }
+  // One line for standard error each time: the file, and that its lock was held.
+  const std::vector<std::string>& lines = fake::Fake().errorLines;
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string path = store_test::CurrentDirectory() + "/" + kRecordPath;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind(path + ": another program has held the file's lock (flock)", 0), 0u)
+        << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+  }
   Entries entries = {};
   EXPECT_TRUE(ReadRecordFile(entries, kRecordName));
   ExpectEntries(entries, {3, 4, 5, 0, 0});
+  EXPECT_EQ(lines.size(), 2u) << "a lock that is free says nothing";
+  fake::ResetFake();
 }
 
 TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWhole) {
