@@ -1,6 +1,9 @@
 // The client area of a Qt window.
 #pragma once
 #include <QWidget>
+#include <cstdint>
+
+#include "platform/types.h"
 
 namespace qtbackend {
 
@@ -25,6 +28,15 @@ class GameView : public QWidget {
 
  private:
   void PointerLeft();
+  // Where the presented picture lies in the view.
+  platform::Rect PictureRect() const;
+  // The point of the view under a mouse event, exact to the device pixel.
+  QPointF ViewPointOf(const QMouseEvent* event) const;
+  // The client pixel a point of the view stands for; false on the bars.
+  bool ClientPixelOf(const QPointF& point, QPoint* pixel) const;
+  // Posts a button message with its client pixel; a press on the bars posts
+  // nothing.
+  void PostButton(const QMouseEvent* event, uint32_t message);
   QtWindow* owner_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <algorithm>
 #include <iterator>
 
@@ -51,7 +52,17 @@ void MainWidget::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
 }
 
+void MainWidget::resizeEvent(QResizeEvent* event) {
+  // The window system may size the window itself (maximised, full screen):
+  // the game view takes whatever lies below the menu bar.
+  if (owner_ != nullptr) PlaceChildren(owner_, width(), height());
+  QWidget::resizeEvent(event);
+}
+
 void MainWidget::changeEvent(QEvent* event) {
+  // Into or out of the maximised or full-screen state: the size limits
+  // follow, so a window manager's full screen and its end both take.
+  if (event->type() == QEvent::WindowStateChange && owner_ != nullptr) LayOut(owner_);
   // Keys released while another window has the focus are never seen here,
   // so nothing counts as held once the focus has gone.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
