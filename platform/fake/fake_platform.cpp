@@ -8,8 +8,8 @@
 #include "platform/debug.h"
 #include "platform/graphics.h"
 #include "platform/little_endian.h"
-#include "platform/resources.h"
 #include "platform/picture.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
 
@@ -506,11 +506,13 @@ bool PostViewMouse(uint32_t message, int32_t viewX, int32_t viewY) {
   platform::Rect frame{0, 0, 0, 0};
   platform::AdjustWindowRect(&frame, 0, true);
   const int32_t clientWidth = (window.outer.right - window.outer.left) - (frame.right - frame.left);
-  const int32_t clientHeight = (window.outer.bottom - window.outer.top) - (frame.bottom - frame.top);
+  const int32_t clientHeight =
+      (window.outer.bottom - window.outer.top) - (frame.bottom - frame.top);
   const bool given = window.givenClientWidth > 0 && window.givenClientHeight > 0;
-  const platform::Rect picture = platform::FitPicture(
-      given ? window.givenClientWidth : clientWidth, given ? window.givenClientHeight : clientHeight,
-      clientWidth, clientHeight, platform::TheDevice().width, platform::TheDevice().height);
+  const platform::Rect picture =
+      platform::FitPicture(given ? window.givenClientWidth : clientWidth,
+                           given ? window.givenClientHeight : clientHeight, clientWidth,
+                           clientHeight, platform::TheDevice().width, platform::TheDevice().height);
   int32_t x = 0;
   int32_t y = 0;
   const bool inside =

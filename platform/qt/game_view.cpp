@@ -94,8 +94,8 @@ bool GameView::ClientPixelOf(const QPointF& point, QPoint* pixel) const {
   int32_t y = 0;
   const int clientWidth = owner_ != nullptr ? owner_->clientWidth : width();
   const int clientHeight = owner_ != nullptr ? owner_->clientHeight : height();
-  const bool inside =
-      platform::ClientPixelAt(PictureRect(), point.x(), point.y(), clientWidth, clientHeight, &x, &y);
+  const bool inside = platform::ClientPixelAt(PictureRect(), point.x(), point.y(), clientWidth,
+                                              clientHeight, &x, &y);
   *pixel = QPoint(x, y);
   return inside;
 }
