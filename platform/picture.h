@@ -38,24 +38,39 @@ inline Rect FitPicture(int32_t viewWidth, int32_t viewHeight, int32_t clientWidt
   return Rect{left, top, left + static_cast<int32_t>(width), top + static_cast<int32_t>(height)};
 }
 
-// The client pixel under the point (viewX, viewY) of the view, held inside
-// the client area. Returns false when the point lies outside the picture.
+// The picture pixel, 0 to pictureSize - 1, at the point at of an axis along
+// which the picture runs from start for span units. Painting samples the
+// picture at each device pixel's centre with this, and clicks are mapped
+// with it, so a click takes the pixel drawn under it.
+inline int32_t PicturePixelAt(double at, double start, double span, int32_t pictureSize) {
+  if (span <= 0.0 || pictureSize <= 0) return 0;
+  const double pixel = std::floor((at - start) * pictureSize / span);
+  return static_cast<int32_t>(std::fmin(std::fmax(pixel, 0.0), pictureSize - 1.0));
+}
+
+// The first client pixel of a picture pixel: the program divides client
+// pixels by its scale (client pixels per picture pixel) and gets this
+// picture pixel back, even where a zoomed client's pixels do not line up
+// with the stretched picture's.
+inline int32_t FirstClientPixel(int32_t picturePixel, int32_t pictureSize, int32_t clientSize) {
+  if (pictureSize <= 0 || clientSize <= 0) return 0;
+  const int64_t first = (int64_t{picturePixel} * clientSize + pictureSize - 1) / pictureSize;
+  return static_cast<int32_t>(first < clientSize ? first : clientSize - 1);
+}
+
+// The client pixel for the point (viewX, viewY) of the view, held inside
+// the client area; false when the point lies outside the picture.
 inline bool ClientPixelAt(const Rect& picture, double viewX, double viewY, int32_t clientWidth,
-                          int32_t clientHeight, int32_t* x, int32_t* y) {
-  const double width = picture.right - picture.left;
-  const double height = picture.bottom - picture.top;
-  if (width <= 0.0 || height <= 0.0) {
-    *x = 0;
-    *y = 0;
-    return false;
-  }
-  const double fx = std::floor((viewX - picture.left) * clientWidth / width);
-  const double fy = std::floor((viewY - picture.top) * clientHeight / height);
-  const bool inside = viewX >= picture.left && viewX < picture.right && viewY >= picture.top &&
-                      viewY < picture.bottom;
-  *x = static_cast<int32_t>(std::fmin(std::fmax(fx, 0.0), clientWidth - 1.0));
-  *y = static_cast<int32_t>(std::fmin(std::fmax(fy, 0.0), clientHeight - 1.0));
-  return inside;
+                          int32_t clientHeight, int32_t pictureWidth, int32_t pictureHeight,
+                          int32_t* x, int32_t* y) {
+  *x = FirstClientPixel(
+      PicturePixelAt(viewX, picture.left, picture.right - picture.left, pictureWidth), pictureWidth,
+      clientWidth);
+  *y = FirstClientPixel(
+      PicturePixelAt(viewY, picture.top, picture.bottom - picture.top, pictureHeight),
+      pictureHeight, clientHeight);
+  return picture.right > picture.left && picture.bottom > picture.top && viewX >= picture.left &&
+         viewX < picture.right && viewY >= picture.top && viewY < picture.bottom;
 }
 
 }  // namespace platform

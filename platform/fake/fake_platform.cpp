@@ -509,14 +509,16 @@ bool PostViewMouse(uint32_t message, int32_t viewX, int32_t viewY) {
   const int32_t clientHeight =
       (window.outer.bottom - window.outer.top) - (frame.bottom - frame.top);
   const bool given = window.givenClientWidth > 0 && window.givenClientHeight > 0;
+  const int32_t pictureWidth = platform::TheDevice().width;
+  const int32_t pictureHeight = platform::TheDevice().height;
   const platform::Rect picture =
       platform::FitPicture(given ? window.givenClientWidth : clientWidth,
                            given ? window.givenClientHeight : clientHeight, clientWidth,
-                           clientHeight, platform::TheDevice().width, platform::TheDevice().height);
+                           clientHeight, pictureWidth, pictureHeight);
   int32_t x = 0;
   int32_t y = 0;
-  const bool inside =
-      platform::ClientPixelAt(picture, viewX + 0.5, viewY + 0.5, clientWidth, clientHeight, &x, &y);
+  const bool inside = platform::ClientPixelAt(picture, viewX + 0.5, viewY + 0.5, clientWidth,
+                                              clientHeight, pictureWidth, pictureHeight, &x, &y);
   if (!inside && (message == platform::WM_LBUTTONDOWN || message == platform::WM_RBUTTONDOWN)) {
     return false;
   }

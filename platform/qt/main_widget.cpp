@@ -3,10 +3,12 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <algorithm>
 #include <iterator>
 
+#include "platform/qt/game_view.h"
 #include "platform/qt/qt_backend.h"
 
 namespace qtbackend {
@@ -50,6 +52,23 @@ void MainWidget::keyReleaseEvent(QKeyEvent* event) {
   SetKey(virtualKey, false);
   Post(owner_, platform::WM_KEYUP, virtualKey, 1 | (intptr_t{1} << 30) | (intptr_t{1} << 31));
   event->accept();
+}
+
+// Qt finds the widget under a mouse event by its point rounded to whole
+// pixels, so at a scale above 1 the view's last device row and column come
+// here; the view takes them.
+void MainWidget::mousePressEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) QWidget::mousePressEvent(event);
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) {
+    QWidget::mouseDoubleClickEvent(event);
+  }
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) QWidget::mouseReleaseEvent(event);
 }
 
 void MainWidget::resizeEvent(QResizeEvent* event) {

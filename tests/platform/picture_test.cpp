@@ -49,7 +49,9 @@ TEST(PictureFit, IsTheLargestRectangleOfThePicturesProportionCentred) {
   }
 }
 
-// Points given at a pixel's centre, as the back ends give them.
+// Points given at a pixel's centre, as the back ends give them. The client
+// pixel is checked as the program reads it: divided by its scale, the
+// client's pixels per picture pixel.
 TEST(PictureFit, EdgesOfThePictureMapToTheClientsEdgesAndTheBarsToNothing) {
   for (const FitCase& c : kFitCases) {
     SCOPED_TRACE(c.name);
@@ -61,20 +63,19 @@ TEST(PictureFit, EdgesOfThePictureMapToTheClientsEdgesAndTheBarsToNothing) {
       const char* where;
       double x, y;
       bool inside;
-      int32_t clientX, clientY;  // -1: the middle, not looked at
+      int32_t logicalX, logicalY;  // -1: the middle, not looked at
     };
     const Point points[] = {
         {"left edge", r.left + 0.5, midY, true, 0, -1},
-        {"right edge", r.right - 0.5, midY, true, c.clientWidth - 1, -1},
+        {"right edge", r.right - 0.5, midY, true, 639, -1},
         {"top edge", midX, r.top + 0.5, true, -1, 0},
-        {"bottom edge", midX, r.bottom - 0.5, true, -1, c.clientHeight - 1},
+        {"bottom edge", midX, r.bottom - 0.5, true, -1, 479},
         {"top left corner", r.left + 0.5, r.top + 0.5, true, 0, 0},
-        {"bottom right corner", r.right - 0.5, r.bottom - 0.5, true, c.clientWidth - 1,
-         c.clientHeight - 1},
+        {"bottom right corner", r.right - 0.5, r.bottom - 0.5, true, 639, 479},
         {"left of the picture", r.left - 0.5, midY, false, 0, -1},
-        {"right of the picture", r.right + 0.5, midY, false, c.clientWidth - 1, -1},
+        {"right of the picture", r.right + 0.5, midY, false, 639, -1},
         {"above the picture", midX, r.top - 0.5, false, -1, 0},
-        {"below the picture", midX, r.bottom + 0.5, false, -1, c.clientHeight - 1},
+        {"below the picture", midX, r.bottom + 0.5, false, -1, 479},
     };
     for (const Point& p : points) {
       SCOPED_TRACE(p.where);
@@ -82,33 +83,51 @@ TEST(PictureFit, EdgesOfThePictureMapToTheClientsEdgesAndTheBarsToNothing) {
       if (p.x < 0 || p.y < 0 || p.x > c.viewWidth || p.y > c.viewHeight) continue;
       int32_t x = -2;
       int32_t y = -2;
-      EXPECT_EQ(platform::ClientPixelAt(r, p.x, p.y, c.clientWidth, c.clientHeight, &x, &y),
-                p.inside);
-      // Off the picture the pixel is held at its nearest edge (for releases).
-      if (p.clientX >= 0) EXPECT_EQ(x, p.clientX);
-      if (p.clientY >= 0) EXPECT_EQ(y, p.clientY);
+      EXPECT_EQ(
+          platform::ClientPixelAt(r, p.x, p.y, c.clientWidth, c.clientHeight, 640, 480, &x, &y),
+          p.inside);
       EXPECT_TRUE(x >= 0 && x < c.clientWidth && y >= 0 && y < c.clientHeight);
+      // Off the picture the pixel is held at its nearest edge (for releases).
+      if (p.logicalX >= 0) EXPECT_EQ(x * 640 / c.clientWidth, p.logicalX) << x;
+      if (p.logicalY >= 0) EXPECT_EQ(y * 480 / c.clientHeight, p.logicalY) << y;
     }
   }
 }
 
-// Inside the picture every client pixel is hit by the view pixels that show
-// it, in order: along a row of a 16:9 view, client x climbs from 0 to 639
-// in steps of one or two view pixels (1440 for 640), never skipping one.
-TEST(PictureFit, EveryClientPixelIsReachedAcrossThePicture) {
-  const platform::Rect r = platform::FitPicture(1920, 1080, 640, 480, 640, 480);
-  int32_t previous = -1;
-  for (int32_t vx = r.left; vx < r.right; ++vx) {
-    int32_t x = 0;
-    int32_t y = 0;
-    ASSERT_TRUE(platform::ClientPixelAt(r, vx + 0.5, 540.5, 640, 480, &x, &y)) << vx;
-    EXPECT_TRUE(x == previous || x == previous + 1) << vx << ": " << previous << " then " << x;
-    // The pixel's centre, (vx - left + 0.5) * 640 / 1440, in whole numbers.
-    EXPECT_EQ(x, ((vx - r.left) * 2 + 1) * 640 / 2880) << vx;
-    EXPECT_EQ(y, 240);
-    previous = x;
+// Along a row of the view, each pixel's click gives back, through the
+// program's division, the picture pixel painted there (sampled at the
+// pixel's centre): with bars on a 16:9 view, and over a zoomed client of
+// its own size whose pixels do not line up with the stretched picture's.
+TEST(PictureFit, EveryViewPixelGivesThePicturePixelDrawnOnIt) {
+  struct Case {
+    const char* name;
+    int32_t viewWidth, viewHeight, clientWidth, clientHeight;
+  };
+  const Case cases[] = {{"16:9 with bars", 1920, 1080, 640, 480},
+                        {"zoomed client", 1380, 991, 1380, 991},
+                        {"zoomed client put full screen", 1920, 1080, 1380, 991}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::Rect r =
+        platform::FitPicture(c.viewWidth, c.viewHeight, c.clientWidth, c.clientHeight, 640, 480);
+    const int32_t width = r.right - r.left;
+    int32_t previous = -1;
+    for (int32_t vx = r.left; vx < r.right; ++vx) {
+      int32_t x = 0;
+      int32_t y = 0;
+      ASSERT_TRUE(platform::ClientPixelAt(r, vx + 0.5, r.top + 0.5, c.clientWidth, c.clientHeight,
+                                          640, 480, &x, &y))
+          << vx;
+      // The painted pixel, (vx - left + 0.5) * 640 / width, in whole numbers.
+      const int32_t painted = ((vx - r.left) * 2 + 1) * 640 / (2 * width);
+      const int32_t read = x * 640 / c.clientWidth;
+      EXPECT_EQ(read, painted) << vx << ": client " << x;
+      EXPECT_TRUE(read == previous || read == previous + 1) << vx;
+      EXPECT_EQ(y, 0);
+      previous = read;
+    }
+    EXPECT_EQ(previous, 639);
   }
-  EXPECT_EQ(previous, 639);
 }
 
 }  // namespace
