@@ -4,10 +4,11 @@
 Starts weston with its headless back end and CPU renderer on a socket of its
 own in a private runtime folder, then the game twice in a fresh folder: at
 640 x 480, and zoomed as restored from the settings file. Weston's
-screenshooter shows what the compositor presents: the game's table, exactly
-4:3, with its start button, wholly inside the 1280 x 1024 output (zoomed:
-in a maximised window). The game is then asked to end with SIGTERM, as a desktop session does, and must end
-through its own teardown with status 0; weston is stopped last.
+screenshooter shows what the compositor presents: the game's table, 4:3 to
+the pixel, with its start button, wholly inside the 1280 x 1024 output
+(zoomed: in a maximised window). The game is then asked to end with SIGTERM,
+as a desktop session does, and must end through its own teardown with
+status 0; weston is stopped last.
 """
 import os
 import shutil
