@@ -121,8 +121,18 @@ platform::Rect ZoomedRect(const AppState& app, const platform::Rect& work, int32
   return {left, top, left + outerW, top + outerH};
 }
 
-// Zooms the window in for the frame it has now.
+// Zooms the window in for the frame it has now. Where the program may not
+// place its window, it asks for the maximised state: the window system
+// knows its panels and the program does not. The client size the program
+// reckons in stays the same, so the scales stay 1: the picture is shown as
+// large as fits and mouse positions come mapped back through it.
 void ZoomIn(AppState& app, platform::WindowHandle window) {
+  if (!platform::CanPlaceWindows()) {
+    platform::MaximisePlatformWindow(window, true);
+    app.scaleX = 1.0;
+    app.scaleY = 1.0;
+    return;
+  }
   platform::Rect work;
   platform::Rect cur;
   platform::GetWorkArea(&work);
@@ -195,6 +205,10 @@ bool SetWindowZoom(AppState& app, bool on) {
   const int32_t H = app.clientHeight;
   if (on) {
     ZoomIn(app, window);
+  } else if (!platform::CanPlaceWindows()) {
+    platform::MaximisePlatformWindow(window, false);
+    app.scaleX = 1.0;
+    app.scaleY = 1.0;
   } else {
     platform::Rect work;
     platform::Rect cur;

@@ -51,6 +51,15 @@ bool GetWindowRect(WindowHandle window, Rect* outer);
 bool SetWindowPosition(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 // The primary display's desktop area without panels.
 bool GetWorkArea(Rect* area);
+// Whether the window system lets the program place and size its windows.
+// Where it does not (a Wayland compositor places them itself and tells the
+// program nothing of panels), the zoom asks for the maximised state instead.
+bool CanPlaceWindows();
+// Asks the window system to maximise the window, or to give it back the
+// size the program set. The program's client size stays as it is: the
+// picture is shown as large as fits the area the window system gives, and
+// mouse positions come in client pixels of that client size.
+bool MaximisePlatformWindow(WindowHandle window, bool maximised);
 
 // Takes at most one queued message of this thread, removing it.
 bool PeekPlatformMessage(Message* message);

@@ -10,6 +10,7 @@
 #include "platform/debug.h"
 #include "platform/graphics.h"
 #include "platform/little_endian.h"
+#include "platform/picture.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
@@ -236,6 +237,21 @@ bool SetWindowPosition(WindowHandle window, int32_t x, int32_t y, int32_t width,
 
 bool GetWorkArea(Rect* area) {
   *area = Fake().workArea;
+  return true;
+}
+
+bool CanPlaceWindows() { return Fake().placesWindows; }
+
+bool MaximisePlatformWindow(WindowHandle window, bool maximised) {
+  if (window == nullptr) return false;
+  fake::FakeState& state = Fake();
+  fake::FakeWindow* fakeWindow = fake::WindowOf(window);
+  fakeWindow->maximised = maximised;
+  fakeWindow->givenClientWidth =
+      maximised ? state.workArea.right - state.workArea.left - state.frameWidth : 0;
+  fakeWindow->givenClientHeight =
+      maximised ? state.workArea.bottom - state.workArea.top - state.frameHeight : 0;
+  fake::NoteCall(maximised ? "MaximisePlatformWindow on" : "MaximisePlatformWindow off");
   return true;
 }
 
@@ -512,3 +528,34 @@ void DrawTextLine(FontHandle /*font*/, const char* /*text*/, int32_t /*x*/, int3
                   uint32_t /*colour*/) {}
 
 }  // namespace platform
+
+namespace fake {
+
+bool PostViewMouse(uint32_t message, int32_t viewX, int32_t viewY) {
+  FakeState& state = Fake();
+  if (state.windows.empty()) return false;
+  const FakeWindow& window = state.windows.back();
+  platform::Rect frame{0, 0, 0, 0};
+  platform::AdjustWindowRect(&frame, 0, true);
+  const int32_t clientWidth = (window.outer.right - window.outer.left) - (frame.right - frame.left);
+  const int32_t clientHeight =
+      (window.outer.bottom - window.outer.top) - (frame.bottom - frame.top);
+  const bool given = window.givenClientWidth > 0 && window.givenClientHeight > 0;
+  const int32_t pictureWidth = platform::TheDevice().width;
+  const int32_t pictureHeight = platform::TheDevice().height;
+  const platform::Rect picture =
+      platform::FitPicture(given ? window.givenClientWidth : clientWidth,
+                           given ? window.givenClientHeight : clientHeight, clientWidth,
+                           clientHeight, pictureWidth, pictureHeight);
+  int32_t x = 0;
+  int32_t y = 0;
+  const bool inside = platform::ClientPixelAt(picture, viewX + 0.5, viewY + 0.5, clientWidth,
+                                              clientHeight, pictureWidth, pictureHeight, &x, &y);
+  if (!inside && (message == platform::WM_LBUTTONDOWN || message == platform::WM_RBUTTONDOWN)) {
+    return false;
+  }
+  PostMouse(message, x, y);
+  return true;
+}
+
+}  // namespace fake

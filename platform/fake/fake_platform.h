@@ -40,6 +40,12 @@ struct FakeWindow {
   bool destroyed = false;
   std::map<int32_t, bool> checks;  // menu command id -> check mark
   std::vector<int32_t> ownerDrawnItems;
+  // Set by MaximisePlatformWindow. The client area the window system gave
+  // the window itself (maximised, or full screen by a window manager; a
+  // test may set it), or 0 by 0 while it has the size the program set.
+  bool maximised = false;
+  int32_t givenClientWidth = 0;
+  int32_t givenClientHeight = 0;
 };
 
 struct FakeTexture {
@@ -76,6 +82,9 @@ struct FakeState {
   // none could come; the fake then posts the quit so that the run ends.
   bool endlessWait = false;
   platform::Rect workArea{0, 0, 1920, 1040};
+  // Whether the program may place its windows (false: as under Wayland). A
+  // maximised window is given the work area less the frame.
+  bool placesWindows = true;
   int32_t frameWidth = 6;    // outer width minus client width
   int32_t frameHeight = 49;  // outer height minus client height, menu included
   // Runs inside ShowPlatformWindow, after the window is visible: a window
@@ -155,6 +164,11 @@ FakeTexture* TextureOf(platform::TextureHandle texture);
 // Queues a mouse or key message for the pump, as the real back end would.
 void PostMouse(uint32_t message, int32_t clientX, int32_t clientY);
 void PostKey(uint32_t virtualKey);
+// Queues a mouse message for a point of the newest window's client area as
+// the window system gave it, mapped through the picture as the real back
+// end maps it (the pixel's centre). A press on the bars beside the picture
+// queues nothing; returns whether a message was queued.
+bool PostViewMouse(uint32_t message, int32_t viewX, int32_t viewY);
 // Lets a message for the newest window (as PostMouse and PostKey address
 // theirs) arrive when the clock reaches time; times in the order given.
 void ScheduleMessage(uint32_t time, uint32_t message, uintptr_t wParam, intptr_t lParam);

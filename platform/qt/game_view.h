@@ -1,6 +1,11 @@
 // The client area of a Qt window.
 #pragma once
+#include <QImage>
 #include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
 
 namespace qtbackend {
 
@@ -13,6 +18,10 @@ class GameView : public QWidget {
   explicit GameView(QtWindow* owner, QWidget* parent);
   // The window is going away: its events are no longer turned into messages.
   void Forget() { owner_ = nullptr; }
+  // A mouse event that Qt gave the window itself, having rounded its point
+  // off the view's last row or column; taken, and true, when its exact
+  // point lies over the view.
+  bool TakeStrayEvent(QMouseEvent* event);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,7 +34,27 @@ class GameView : public QWidget {
 
  private:
   void PointerLeft();
+  // The presented picture's size, and where it lies in the view.
+  QSize PictureSize() const;
+  platform::Rect PictureRect() const;
+  // Where the picture lies in device pixels, for a view whose origin lies
+  // at origin device pixels, drawn at ratio device pixels per pixel.
+  struct DeviceSpan {
+    double left, top, width, height;
+  };
+  DeviceSpan PictureOnDevice(QPointF origin, double ratio) const;
+  // The client pixel under a mouse event, exact to the device pixel; false
+  // on the bars. inView, when given, says whether the event is over the view.
+  bool ClientPixelOf(const QMouseEvent* event, QPoint* pixel, bool* inView) const;
+  // Posts a button message with its client pixel; a press on the bars posts
+  // nothing.
+  void PostButton(const QMouseEvent* event, uint32_t message);
   QtWindow* owner_;
+  // The picture stretched to device pixels, and the texel each of its
+  // columns and rows takes; kept from paint to paint.
+  QImage stretched_;
+  std::vector<int> sourceColumns_;
+  std::vector<int> sourceRows_;
 };
 
 }  // namespace qtbackend

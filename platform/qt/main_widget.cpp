@@ -3,9 +3,12 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <algorithm>
 #include <iterator>
 
+#include "platform/qt/game_view.h"
 #include "platform/qt/qt_backend.h"
 
 namespace qtbackend {
@@ -51,7 +54,34 @@ void MainWidget::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// Qt finds the widget under a mouse event by its point rounded to whole
+// pixels, so at a scale above 1 the view's last device row and column come
+// here; the view takes them.
+void MainWidget::mousePressEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) QWidget::mousePressEvent(event);
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) {
+    QWidget::mouseDoubleClickEvent(event);
+  }
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) QWidget::mouseReleaseEvent(event);
+}
+
+void MainWidget::resizeEvent(QResizeEvent* event) {
+  // The window system may size the window itself (maximised, full screen):
+  // the game view takes whatever lies below the menu bar.
+  if (owner_ != nullptr) PlaceChildren(owner_, width(), height());
+  QWidget::resizeEvent(event);
+}
+
 void MainWidget::changeEvent(QEvent* event) {
+  // Into or out of the maximised or full-screen state: the size limits
+  // follow, so a window manager's full screen and its end both take.
+  if (event->type() == QEvent::WindowStateChange && owner_ != nullptr) LayOut(owner_);
   // Keys released while another window has the focus are never seen here,
   // so nothing counts as held once the focus has gone.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {

@@ -6,7 +6,8 @@ namespace qtbackend {
 
 struct QtWindow;
 
-// The top-level window: closing and keys become messages for the program.
+// The top-level window: closing and keys become messages for the program,
+// and whatever size the window system gives it is shared out below the menu.
 class MainWidget : public QWidget {
  public:
   MainWidget(QtWindow* owner, Qt::WindowFlags flags);
@@ -16,6 +17,10 @@ class MainWidget : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -164,7 +164,12 @@ QPoint PixelOf(const QPointF& position);
 void TrackMenu(QtWindow* window);
 
 // Sizes the window and places the menu bar and game view for its client size.
+// A maximised or full-screen window keeps the size the window system gave it.
 void LayOut(QtWindow* window);
+// Places the menu bar and the game view in a window of this inner size.
+void PlaceChildren(QtWindow* window, int width, int height);
+// Whether the window system sized the window (maximised or full screen).
+bool SizedByWindowSystem(const QWidget* widget);
 
 // Geometry of the render device's back buffer, for the game view's paint.
 const QImage* PresentedImage(const QtWindow* window);

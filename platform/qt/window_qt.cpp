@@ -83,14 +83,33 @@ void SetKey(uint32_t virtualKey, bool down) {
   state = down ? static_cast<uint8_t>(state | 0x80) : static_cast<uint8_t>(state & ~0x80);
 }
 
+bool SizedByWindowSystem(const QWidget* widget) {
+  return (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+}
+
 void LayOut(QtWindow* window) {
   const int width = window->clientWidth;
   const int height = window->clientHeight;
+  QWidget* widget = window->widget;
+  if (SizedByWindowSystem(widget)) {
+    // The window system chooses the size, smaller or larger than the
+    // program's; a fixed size would keep it from doing so.
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    PlaceChildren(window, widget->width(), widget->height());
+    return;
+  }
   if (window->ownerDrawn != nullptr) window->ownerDrawn->FitToBar(width);
   const int menuHeight = MenuBarHeight(window, width);
-  window->widget->setFixedSize(width, menuHeight + height);
+  widget->setFixedSize(width, menuHeight + height);
+  PlaceChildren(window, width, menuHeight + height);
+}
+
+void PlaceChildren(QtWindow* window, int width, int height) {
+  if (window->ownerDrawn != nullptr) window->ownerDrawn->FitToBar(width);
+  const int menuHeight = MenuBarHeight(window, width);
   if (window->menuBar != nullptr) window->menuBar->setGeometry(0, 0, width, menuHeight);
-  window->view->setGeometry(0, menuHeight, width, height);
+  window->view->setGeometry(0, menuHeight, width, std::max(0, height - menuHeight));
 }
 
 }  // namespace qtbackend
@@ -264,6 +283,32 @@ bool GetWorkArea(Rect* area) {
   if (screen == nullptr) return false;
   const QRect work = screen->availableGeometry();
   *area = Rect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()};
+  return true;
+}
+
+bool CanPlaceWindows() {
+  // A Wayland client cannot place its windows, and the output's panels are
+  // the compositor's business.
+  if (qtbackend::EnsureApplication() == nullptr) return true;
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool MaximisePlatformWindow(WindowHandle handle, bool maximised) {
+  QtWindow* window = FindWindow(handle);
+  if (window == nullptr) return false;
+  QWidget* widget = window->widget;
+  const Qt::WindowStates state = widget->windowState();
+  const Qt::WindowStates wanted =
+      maximised ? (state | Qt::WindowMaximized) : (state & ~Qt::WindowMaximized);
+  // The fixed size goes before the request and comes back after it: the
+  // compositor keeps a window inside the size limits it was told.
+  if (maximised) {
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  // A hidden window keeps the state and is shown in it.
+  widget->setWindowState(wanted);
+  qtbackend::LayOut(window);
   return true;
 }
 

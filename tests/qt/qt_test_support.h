@@ -105,10 +105,13 @@ inline void SendWindowMouse(platform::WindowHandle window, QEvent::Type type, QP
   QCoreApplication::sendEvent(handle, &event);
 }
 
-// A mouse event sent straight to a widget, at its own coordinates.
+// A mouse event sent straight to a widget, at its own coordinates; its scene
+// position is in the top-level window, as Qt gives it to a child.
 inline void SendWidgetMouse(QWidget* widget, QEvent::Type type, QPointF position,
                             Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
+  const QPointF scene = position + QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
+  QMouseEvent event(type, position, scene, widget->mapToGlobal(position), button, buttons,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &event);
 }
 
