@@ -217,6 +217,7 @@ struct OutputAhead {
   std::thread thread;
   OpenedOutput output;          // written by the thread, read after joining it
   bool librariesQuiet = false;  // QuietSoundLibraries has run
+  bool logLevelSet = false;     // ALSOFT_LOGLEVEL is ours, until OpenAL has read it
   // The ALSA library, held for the rest of the process so that the error
   // handler set in it stays when OpenAL Soft loads and unloads it.
   platform::LibraryHandle alsa = nullptr;
@@ -248,7 +249,7 @@ void QuietSoundLibraries() {
   if (ahead.librariesQuiet) return;
   ahead.librariesQuiet = true;
   if (std::getenv("ALSOFT_LOGLEVEL") != nullptr || qtbackend::DiagnosticsOn()) return;
-  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  ahead.logLevelSet = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
   ahead.alsa = platform::LoadSharedLibrary("libasound.so.2");
   auto setHandler = reinterpret_cast<AlsaSetErrorHandler>(
       platform::FindLibraryEntry(ahead.alsa, "snd_lib_error_set_handler"));
@@ -284,6 +285,12 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle) {
   if (!openedAhead) {
     QuietSoundLibraries();
     opened = OpenOutput();
+  }
+  // OpenAL has read its log level by now, once for the process; the
+  // programs the game starts (a web browser) get the player's environment.
+  if (GetOutputAhead().logLevelSet) {
+    unsetenv("ALSOFT_LOGLEVEL");
+    GetOutputAhead().logLevelSet = false;
   }
   if (opened.device == nullptr) {
     // The one line the player sees beside the error box, in place of the

@@ -442,6 +442,9 @@ TEST(OpenAlOutputTest, NoOutputIsOneLineOfOursUnlessTheLibrariesAreAskedFor) {
     });
     if (std::strcmp(heard, "0") == 0) {
       EXPECT_EQ(caught, kNoOutputLine);
+      // The quiet log level was the library's alone: what the game starts
+      // gets the player's environment.
+      EXPECT_EQ(std::getenv("ALSOFT_LOGLEVEL"), nullptr);
       return;
     }
     EXPECT_GE(CountOf(caught, "ALSA lib "), 1u) << caught;
