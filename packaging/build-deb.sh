@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package: a release build without the tests in its own
 # folder (build-deb/ here, or FLIPWELL_DEB_BUILD_DIR), then CPack. It first
-# installs the Debian packages the build needs, as scripts/setup.sh does
-# (with sudo when not root). Progress goes to standard error; the one line
+# installs the Debian packages the build needs, the game's and dpkg-dev's,
+# through scripts/setup.sh (with sudo when not root). Progress goes to standard error; the one line
 # on standard output is the .deb's path.
 #   ./packaging/build-deb.sh && sudo apt-get install ./build-deb/flipwell_*.deb
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${FLIPWELL_DEB_BUILD_DIR:-$root/build-deb}"
 
-"$root/scripts/setup.sh" --packages-only >&2
+"$root/scripts/setup.sh" --package --packages-only >&2
 
 # Debian's own compiler and linker flags for packages: fortified functions,
 # stack protection, read-only relocations bound at start-up.

@@ -16,8 +16,10 @@ mkdir -p "$folder"
 
 # Resolve a symbolic link to this launcher, so the game is found next to the
 # real file.
+# The game's own path is made plain too, so that the process shows as the
+# program it is rather than as a way there through "..".
 here="$(dirname "$(readlink -f "$0")")"
-game="$here/@FLIPWELL_GAME_FROM_LAUNCHER@"
+game="$(readlink -f "$here/@FLIPWELL_GAME_FROM_LAUNCHER@")"
 
 cd "$folder"
 exec "$game" "$@"

@@ -47,6 +47,12 @@ foreach(size IN ITEMS 16 22 24 32 48 64 128 256 512)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME ${FLIPWELL_APP_ID}.png)
 endforeach()
+# How to write a menu-bar plug-in, which the manual page points to, with the
+# plug-in interface's header and the example beside it, so the example builds
+# where it lies.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/plugin.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell)
+install(FILES ${CMAKE_SOURCE_DIR}/plugins/marquee.h ${CMAKE_SOURCE_DIR}/plugins/example/marquee_example.c
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell/examples)
 # Debian looks for a package's licence under this name.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flipwell RENAME copyright)
@@ -95,5 +101,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n, qt6-
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Flipwell is a single-player card game of Concentration. The 52 cards of a
 standard deck lie face down on a green table; turn two over with the mouse.
 Two cards of the same rank leave the table, two that differ turn back. The
-five games with the fewest turns form a ranking kept between runs.")
+five games with the fewest turns form a ranking kept between runs. The
+game's menus, buttons and messages are in Japanese.")
 include(CPack)

@@ -3,5 +3,5 @@
 # is created below the folder you start it from.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh" -DFLIPWELL_TESTS=OFF
+"$root/scripts/setup.sh" --game -DFLIPWELL_TESTS=OFF
 exec "$root/build/flipwell"

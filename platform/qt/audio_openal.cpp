@@ -13,11 +13,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "platform/library.h"
+#include "platform/program_info.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_test_access.h"
 
 namespace platform {
@@ -211,12 +215,45 @@ void CloseOutput(const OpenedOutput& output) {
 // seen until OpenSoundOutput takes it, at its place in the start-up.
 struct OutputAhead {
   std::thread thread;
-  OpenedOutput output;  // written by the thread, read after joining it
+  OpenedOutput output;          // written by the thread, read after joining it
+  bool librariesQuiet = false;  // QuietSoundLibraries has run
+  bool logLevelSet = false;     // ALSOFT_LOGLEVEL is ours, until OpenAL has read it
+  // The ALSA library, held for the rest of the process so that the error
+  // handler set in it stays when OpenAL Soft loads and unloads it.
+  platform::LibraryHandle alsa = nullptr;
 };
 
 OutputAhead& GetOutputAhead() {
   static OutputAhead* ahead = new OutputAhead();
   return *ahead;
+}
+
+// The form of the ALSA library's error handler (printf-like, after where
+// the error arose).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound output OpenAL Soft and the ALSA library beneath it each
+// write their own complaints to standard error, nine lines for one attempt,
+// before the program can say anything. They are the developer's lines, not
+// the player's, so they are kept off unless asked for: by OpenAL Soft's own
+// ALSOFT_LOGLEVEL, or by turning on the program's diagnostics. Runs once,
+// before OpenAL's first call (which reads the log level) and before any
+// thread of ours uses it. ALSA is looked up at run time, as OpenAL Soft uses
+// it only where it is installed.
+void QuietSoundLibraries() {
+  OutputAhead& ahead = GetOutputAhead();
+  if (ahead.librariesQuiet) return;
+  ahead.librariesQuiet = true;
+  if (std::getenv("ALSOFT_LOGLEVEL") != nullptr || qtbackend::DiagnosticsOn()) return;
+  ahead.logLevelSet = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+  ahead.alsa = platform::LoadSharedLibrary("libasound.so.2");
+  auto setHandler = reinterpret_cast<AlsaSetErrorHandler>(
+      platform::FindLibraryEntry(ahead.alsa, "snd_lib_error_set_handler"));
+  if (setHandler != nullptr) setHandler(IgnoreAlsaError);
 }
 
 OpenedOutput TakeOutputAhead() {
@@ -233,6 +270,7 @@ OpenedOutput TakeOutputAhead() {
 void OpenSoundOutputAhead() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.thread.joinable()) return;
+  QuietSoundLibraries();
   ahead.thread = std::thread([&ahead] { ahead.output = OpenOutput(); });
   // A start-up that ends before the output is taken closes it, before
   // OpenAL's own clean-up would complain of a device left open.
@@ -240,11 +278,28 @@ void OpenSoundOutputAhead() {
 }
 
 SoundDeviceHandle OpenSoundOutput(WindowHandle) {
+  // What was opened ahead is the answer, a failure too: the output is tried
+  // once. Opened now only when nothing was opened ahead.
+  const bool openedAhead = GetOutputAhead().thread.joinable();
   OpenedOutput opened = TakeOutputAhead();
-  // Opened now when nothing was opened ahead, or when that failed (the
-  // failure reported is the one of this moment).
-  if (opened.device == nullptr) opened = OpenOutput();
-  if (opened.device == nullptr) return nullptr;
+  if (!openedAhead) {
+    QuietSoundLibraries();
+    opened = OpenOutput();
+  }
+  // OpenAL has read its log level by now, once for the process; the
+  // programs the game starts (a web browser) get the player's environment.
+  if (GetOutputAhead().logLevelSet) {
+    unsetenv("ALSOFT_LOGLEVEL");
+    GetOutputAhead().logLevelSet = false;
+  }
+  if (opened.device == nullptr) {
+    // The one line the player sees beside the error box, in place of the
+    // libraries' own, with the way to play all the same.
+    std::fprintf(stderr,
+                 "%s: no sound output was found; ALSOFT_DRIVERS=null plays the game silent\n",
+                 kProgramShortName);
+    return nullptr;
+  }
   if (alcMakeContextCurrent(opened.context) != ALC_TRUE) {
     CloseOutput(opened);
     return nullptr;

@@ -14,8 +14,9 @@ namespace platform {
 float GainForAttenuation(int32_t hundredthsOfDecibel);
 
 // Starts opening the default output on a thread of its own; the next
-// OpenSoundOutput takes what it opened (or opens the output itself if that
-// failed). Called once the program starts the window system.
+// OpenSoundOutput takes what it opened, and a failure there is that open's
+// failure (the output is not tried again). Called once the program starts
+// the window system.
 void OpenSoundOutputAhead();
 
 }  // namespace platform

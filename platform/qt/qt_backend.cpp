@@ -341,7 +341,7 @@ Q_LOGGING_CATEGORY(lcFlipwellDebug, "flipwell", QtInfoMsg)
 }  // namespace
 
 void OutputDebugText(const char* text) {
-  if (text == nullptr || !lcFlipwellDebug().isDebugEnabled()) return;
+  if (text == nullptr || !qtbackend::DiagnosticsOn()) return;
   // Qt ends every message with a line break of its own.
   size_t length = std::strlen(text);
   if (length > 0 && text[length - 1] == '\n') --length;
@@ -504,3 +504,9 @@ bool ReadKeyboardState(uint8_t (&keys)[256]) {
 }
 
 }  // namespace platform
+
+namespace qtbackend {
+
+bool DiagnosticsOn() { return platform::lcFlipwellDebug().isDebugEnabled(); }
+
+}  // namespace qtbackend

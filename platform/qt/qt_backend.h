@@ -139,6 +139,11 @@ void TakeTerminationAsClose(QApplication* application);
 // Qt's own texts and a CJK fallback font) and returns it.
 QApplication* EnsureApplication();
 
+// Whether the developer's diagnostic lines are turned on (the logging
+// category flipwell at debug level); the libraries the back end uses keep
+// their own logging then too.
+bool DiagnosticsOn();
+
 // Handles are pointers into our own objects; a stale or foreign one is
 // refused rather than followed.
 QtWindow* FindWindow(platform::WindowHandle window);

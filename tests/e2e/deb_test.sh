@@ -50,6 +50,11 @@ if [ "${1:-}" = "--under-xvfb" ]; then
   done
   [ -n "$window" ] || { kill "$game"; fail "no visible window named Flipwell"; }
   echo "window $window is up"
+  # The launcher hands over to the program by its own plain path, which is
+  # what ps and a task manager show.
+  command_line="$(ps -o args= -p "$game")"
+  [ "$command_line" = /usr/libexec/flipwell/flipwell ] ||
+    { kill "$game"; fail "the game runs as \"$command_line\""; }
 
   record="$home/.local/share/flipwell/data/flipwell.sav"
   for _ in $(seq 50); do
@@ -147,6 +152,15 @@ if readelf -d /usr/libexec/flipwell/flipwell | grep -Eq 'RPATH|RUNPATH'; then
   fail "the installed program carries a library search path: $(readelf -d /usr/libexec/flipwell/flipwell | grep -E 'RPATH|RUNPATH')"
 fi
 grep -qx "Icon=$app_id" "$desktop_file" || fail "the desktop entry's icon is not $app_id"
+# A software centre and the desktop's menu tell that the game speaks Japanese.
+grep -q '<lang>ja</lang>' /usr/share/metainfo/$app_id.metainfo.xml || fail "the AppStream metadata names no language"
+grep -q '^Comment=.*Japanese' "$desktop_file" || fail "the desktop entry's comment does not say the texts are Japanese"
+# The plug-in guide the manual page points to, and its example, which builds
+# where it lies.
+[ -f /usr/share/doc/flipwell/plugin.md ] || fail "no plug-in guide at /usr/share/doc/flipwell/plugin.md"
+printf '%s\n' "$manual" | grep -q '/usr/share/doc/flipwell/plugin.md' || fail "flipwell(6) does not point to the plug-in guide"
+cc -shared -fPIC -o "$work/Marquee.dll" /usr/share/doc/flipwell/examples/marquee_example.c ||
+  fail "the installed example plug-in does not build"
 # The manual page is where man looks for it.
 page="$(man -w 6 flipwell)" || fail "man finds no flipwell(6)"
 [ "$page" = /usr/share/man/man6/flipwell.6.gz ] || fail "flipwell(6) is at $page"

@@ -3,6 +3,7 @@
 // OpenAL's own environment only.
 #include "platform/qt/audio_openal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -93,14 +94,18 @@ platform::SoundBufferHandle MakeTone(platform::SoundDeviceHandle device, int mil
 
 // OpenAL reads its configuration once per process, so a test that needs a
 // back end of its own runs itself again in a fresh process, with OpenAL's
-// variables set as given. Returns the child's exit code.
+// variables (and the program's logging rules) set as given and no others.
+// Returns the child's exit code.
 int RunThisTestWith(const std::vector<std::string>& openAlSettings) {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string filter =
       std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "ALSOFT_", 7) != 0) env.emplace_back(*entry);
+    if (std::strncmp(*entry, "ALSOFT_", 7) != 0 &&
+        std::strncmp(*entry, "QT_LOGGING_RULES=", 17) != 0) {
+      env.emplace_back(*entry);
+    }
   }
   env.insert(env.end(), openAlSettings.begin(), openAlSettings.end());
   std::vector<char*> envp;
@@ -388,6 +393,85 @@ TEST(OpenAlOutputTest, NoOutputDeviceFailsCleanly) {
   EXPECT_FALSE(OpenSoundDevice(table, nullptr));
   EXPECT_EQ(table.device, nullptr);
   EXPECT_FALSE(LoadSoundSlot(table, 0, 300, false));
+}
+
+// What the calls `run` makes write to standard error, the libraries' own
+// writes included.
+std::string StandardErrorOf(const std::function<void()>& run) {
+  const std::string path = testing::TempDir() + "flipwell_stderr_" + std::to_string(getpid());
+  std::fflush(stderr);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int saved = dup(2);
+  if (file < 0 || saved < 0) {
+    ADD_FAILURE() << "standard error cannot be caught";
+    return {};
+  }
+  dup2(file, 2);
+  close(file);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::ifstream caught(path);
+  std::string text((std::istreambuf_iterator<char>(caught)), {});
+  std::remove(path.c_str());
+  return text;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+constexpr const char* kNoOutputLine =
+    "flipwell: no sound output was found; ALSOFT_DRIVERS=null plays the game silent\n";
+
+// Without a sound output the player reads one line of ours, not the
+// complaints of OpenAL Soft and the ALSA library; those come through when
+// asked for, by OpenAL's log level or the program's diagnostics. The output
+// is OpenAL's ALSA back end on a device that does not exist, which fails
+// with ALSA's own lines on any machine. Either way the output is tried
+// once, ahead, as the program does.
+TEST(OpenAlOutputTest, NoOutputIsOneLineOfOursUnlessTheLibrariesAreAskedFor) {
+  const char* heard = std::getenv("FLIPWELL_TEST_LIBRARIES_HEARD");
+  if (RunsWithDrivers("alsa") && heard != nullptr) {
+    const std::string caught = StandardErrorOf([] {
+      platform::OpenSoundOutputAhead();
+      EXPECT_EQ(platform::OpenSoundOutput(nullptr), nullptr);
+    });
+    if (std::strcmp(heard, "0") == 0) {
+      EXPECT_EQ(caught, kNoOutputLine);
+      // The quiet log level was the library's alone: what the game starts
+      // gets the player's environment.
+      EXPECT_EQ(std::getenv("ALSOFT_LOGLEVEL"), nullptr);
+      return;
+    }
+    EXPECT_GE(CountOf(caught, "ALSA lib "), 1u) << caught;
+    EXPECT_EQ(CountOf(caught, "AL lib: (EE) ALCplaybackAlsa_open"), 1u) << caught;
+    EXPECT_EQ(CountOf(caught, kNoOutputLine), 1u) << caught;
+    EXPECT_TRUE(caught.ends_with(kNoOutputLine)) << caught;
+    return;
+  }
+  const std::string config =
+      testing::TempDir() + "flipwell_openal_no_pcm_" + std::to_string(getpid()) + ".conf";
+  {
+    std::ofstream conf(config);
+    conf << "[alsa]\ndevice = flipwell-test-no-such-pcm\n";
+  }
+  struct Case {
+    const char* asked;
+    const char* heard;
+  };
+  for (const Case& c : {Case{nullptr, "0"}, Case{"ALSOFT_LOGLEVEL=1", "1"},
+                        Case{"QT_LOGGING_RULES=flipwell.debug=true", "1"}}) {
+    SCOPED_TRACE(c.asked != nullptr ? c.asked : "the player's case");
+    std::vector<std::string> settings = {"ALSOFT_DRIVERS=alsa", "ALSOFT_CONF=" + config,
+                                         std::string("FLIPWELL_TEST_LIBRARIES_HEARD=") + c.heard};
+    if (c.asked != nullptr) settings.emplace_back(c.asked);
+    EXPECT_EQ(RunThisTestWith(settings), 0);
+  }
+  std::remove(config.c_str());
 }
 
 // Plays a tone at the given level into OpenAL's wave writer, then returns
