@@ -8,7 +8,9 @@ struct LibraryObject;
 using LibraryHandle = LibraryObject*;
 
 // Null when the file is missing, is not a whole shared object for this
-// machine (see below), or cannot be loaded.
+// machine (see below), or cannot be loaded. A path with a folder in it is
+// checked before the loader maps it; a bare name (libasound.so.2) is left to
+// the loader's search of the system's libraries.
 LibraryHandle LoadSharedLibrary(const char* path);
 // Null when the library has no entry point of that name.
 void* FindLibraryEntry(LibraryHandle library, const char* name);

@@ -111,7 +111,11 @@ bool FileIsWholeSharedObject(const char* path) {
 }  // namespace
 
 LibraryHandle LoadSharedLibrary(const char* path) {
-  if (path == nullptr || !FileIsWholeSharedObject(path)) return nullptr;
+  if (path == nullptr) return nullptr;
+  // A name without a folder is one of the system's own libraries, found by the
+  // loader's search among what the system installed; a file named by its
+  // path is mapped as it lies, so it is checked first.
+  if (std::strchr(path, '/') != nullptr && !FileIsWholeSharedObject(path)) return nullptr;
   // RTLD_LOCAL keeps a plug-in's symbols from resolving the program's own.
   return static_cast<LibraryHandle>(dlopen(path, RTLD_NOW | RTLD_LOCAL));
 }
