@@ -1,13 +1,17 @@
 // The platform calls the fuzz targets reach besides the real files service:
-// diagnostic lines go nowhere, no resource is built in, and the disk alone
-// decides which file steps fail.
+// diagnostic and error lines go nowhere, no resource is built in, the disk
+// alone decides which file steps fail, and the process is what it is.
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 
+#include <unistd.h>
+
 namespace platform {
 
 void OutputDebugText(const char* /*text*/) {}
+
+void OutputErrorLine(const char* /*text*/) {}
 
 bool FindResourceBytes(ResourceKind /*kind*/, int32_t /*id*/, const uint8_t** /*data*/,
                        size_t* /*size*/) {
@@ -15,5 +19,7 @@ bool FindResourceBytes(ResourceKind /*kind*/, int32_t /*id*/, const uint8_t** /*
 }
 
 bool FileStepFails(FileStep /*step*/, const char* /*path*/) { return false; }
+
+bool ProcessIsSuperuser() { return geteuid() == 0; }
 
 }  // namespace platform
