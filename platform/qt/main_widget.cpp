@@ -28,6 +28,11 @@ void MainWidget::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
+  // Shift+Tab reads Shift from the keyboard state; the modifiers say it
+  // even when the Shift press came while another window had the focus.
+  if (virtualKey == platform::VK_TAB) {
+    SetKey(platform::VK_SHIFT, (event->modifiers() & Qt::ShiftModifier) != 0);
+  }
   SetKey(virtualKey, true);
   // Repeat count 1; bit 30 says the key was already down (auto-repeat).
   const intptr_t lParam = 1 | (event->isAutoRepeat() ? (intptr_t{1} << 30) : 0);
@@ -50,6 +55,8 @@ void MainWidget::keyReleaseEvent(QKeyEvent* event) {
   Post(owner_, platform::WM_KEYUP, virtualKey, 1 | (intptr_t{1} << 30) | (intptr_t{1} << 31));
   event->accept();
 }
+
+bool MainWidget::focusNextPrevChild(bool) { return false; }
 
 void MainWidget::changeEvent(QEvent* event) {
   // Keys released while another window has the focus are never seen here,

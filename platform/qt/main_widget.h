@@ -17,6 +17,8 @@ class MainWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Tab and Shift+Tab are the game's keys, not a move between widgets.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QtWindow* owner_;
