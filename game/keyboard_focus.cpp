@@ -82,10 +82,16 @@ void FocusButton(KeyboardFocus& focus, int32_t index) {
   Focus(focus, FocusKind::Button, focus.place, index);
 }
 
-// An arrow on the table: the next card in that direction, over empty places.
+// An arrow on the table: the next card straight on in that direction, over
+// empty places. When none lies straight on up to the edge, the nearest card
+// of the nearest row (or column) beyond that holds one; without this a card
+// could not be reached at all, such as the last card of the short bottom
+// row under an emptied column. With nothing beyond, the focus stays.
 void MoveInGrid(KeyboardFocus& focus, int32_t dColumn, int32_t dRow) {
-  int32_t column = ColumnOf(focus.place) + dColumn;
-  int32_t row = RowOf(focus.place) + dRow;
+  const int32_t fromColumn = ColumnOf(focus.place);
+  const int32_t fromRow = RowOf(focus.place);
+  int32_t column = fromColumn + dColumn;
+  int32_t row = fromRow + dRow;
   while (column >= 0 && column < kGridColumns && row >= 0 && row < kFocusRows) {
     const int32_t place = column + kGridColumns * row;
     if (CardAtPlace(place) >= 0) {
@@ -95,6 +101,25 @@ void MoveInGrid(KeyboardFocus& focus, int32_t dColumn, int32_t dRow) {
     column += dColumn;
     row += dRow;
   }
+  int32_t best = -1;
+  int32_t bestAhead = 0;
+  int32_t bestAside = 0;
+  for (int32_t place = 0; place < kFocusPlaces; ++place) {
+    if (CardAtPlace(place) < 0) continue;
+    const int32_t columns = ColumnOf(place) - fromColumn;
+    const int32_t rows = RowOf(place) - fromRow;
+    // How far the place lies in the direction of the move, and to its side.
+    const int32_t ahead = columns * dColumn + rows * dRow;
+    const int32_t side = dColumn != 0 ? rows : columns;
+    const int32_t aside = side < 0 ? -side : side;
+    if (ahead <= 0) continue;
+    if (best < 0 || ahead < bestAhead || (ahead == bestAhead && aside <= bestAside)) {
+      best = place;
+      bestAhead = ahead;
+      bestAside = aside;
+    }
+  }
+  if (best >= 0) Focus(focus, FocusKind::Card, best, focus.button);
 }
 
 // Tab and Shift+Tab: the stops are the table (while a card lies on it) and

@@ -69,10 +69,11 @@ inline constexpr int32_t kMaxFocusItems = 52 + kMaxButtons;
 // The frame round the focused item: four yellow strips with their shadows,
 // stretched from the white inside a card face, kFocusThickness pixels wide
 // and reaching kFocusGrow pixels out from the item's rectangle, so that it
-// reads on the green table, on a card and on a button alike. Eight sprite
+// reads on the green table, on a card and on a button alike; with its
+// shadow it stays within the three pixels between two cards. Eight sprite
 // commands, queued after everything else of the frame.
-inline constexpr uint32_t kFocusColour = 0xFFFFE000;
-inline constexpr int32_t kFocusGrow = 2;
+inline constexpr uint32_t kFocusColour = 0xFFFFFF00;
+inline constexpr int32_t kFocusGrow = 1;
 inline constexpr int32_t kFocusThickness = 4;
 
 // Created on the first call: on the button of the screen, not shown.
@@ -87,8 +88,10 @@ void SettleKeyboardFocus();
 // A navigation key. The first key after the frame was hidden only shows it
 // where it is; later ones move it. Arrows move in the grid as the cards lie,
 // passing over empty places in the direction of the move and stopping at the
-// edge; on the buttons left and right go from one to the next. Tab and
-// Shift+Tab go from the table to the buttons and back.
+// edge; when no card lies straight on, to the nearest card of the nearest
+// row or column beyond that holds one, so that every card can be reached.
+// On the buttons left and right go from one to the next. Tab and Shift+Tab
+// go from the table to the buttons and back.
 void MoveKeyboardFocus(FocusMove move);
 // Shows the frame without moving it (the keys that act on the focus).
 void ShowKeyboardFocus();
