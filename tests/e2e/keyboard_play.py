@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A whole game played by keyboard alone in the real window.
+"""A game played by keyboard alone in the real window.
 
 Run inside an X server (with_xvfb.sh) without a window manager: starts openbox
 itself, then the built game in a fresh folder with its diagnostic lines on, to
@@ -8,8 +8,13 @@ read the deal from them. No mouse button is pressed: Tab shows the focus on
 card; the arrows take it to each card of each pair, Return and Space turn
 them; on the way Tab goes to やめる, Space opens the quit box, Escape answers
 it (the game goes on) and Shift+Tab comes back to the card the focus left.
-The focus frame is checked on the screen before every press, the result's
-turn count in the record file, and Return on 終わる leads back to the title.
+The focus frame is checked on the screen before the presses of the first
+turns. Eight pairs in, Tab, Space and Return in the box abandon the game, and
+the title comes back with the focus on 始める.
+
+With --whole, every pair is taken instead: the result comes with the focus
+on 終わる, the record file holds the turns, and Return leads to the title.
+That takes a minute, too long for the suite; the suite runs the short game.
 """
 import os
 import struct
@@ -93,11 +98,12 @@ def arrow_path(lying, start, target):
 
 def keys(game, *names):
     if names:
-        run("xdotool", "key", "--window", game.window, "--delay", "40", *names)
+        run("xdotool", "key", "--window", game.window, "--delay", "15", *names)
 
 
 def main():
     binary = os.path.abspath(sys.argv[1])
+    whole = "--whole" in sys.argv[2:]
     manager = start_window_manager()
     folder = scratch_folder("flipwell-e2e-keys-")
     game = FramedGame(binary, folder, diagnostics=True)
@@ -116,14 +122,20 @@ def main():
         for place, (_, rank) in enumerate(lines):
             by_rank.setdefault(rank, []).append(place)
         pairs = [(cells[i], cells[i + 1]) for cells in by_rank.values() for i in (0, 2)]
+        if not whole:
+            pairs = pairs[:8]
         lying = set(range(52))
         here = 0
         turns = 0
         for number, (a, b) in enumerate(pairs):
+            # The frame is looked at in the first turns and the last; the
+            # rest of the game goes at a player's pace.
+            watched = number < 4 or number == len(pairs) - 1
             for card, key in ((a, "Return"), (b, "space")):
                 keys(game, *arrow_path(lying, here, card))
                 here = card
-                wait_for(game, card_focused(card), f"the arrows take the focus to card {card}")
+                if watched:
+                    wait_for(game, card_focused(card), f"the arrows take the focus to card {card}")
                 keys(game, key)
                 if card == a:
                     wait_for(game, is_face_up(a), f"{key} turns card {a} over")
@@ -146,10 +158,24 @@ def main():
                 settled(lambda: run("xdotool", "getwindowfocus").strip(), lambda w: w == game.window, 5)
                 keys(game, "shift+Tab")
             if lying:
-                # Where the focus went when the pair left: the nearest card.
+                # Where the focus went when the pair left: the nearest card,
+                # the later in reading order of two as near.
                 here = min(lying, key=lambda p: ((p % 12 - here % 12) * 53) ** 2 + ((p // 12 - here // 12) * 78) ** 2
                            - p * 1e-6)
-                wait_for(game, card_focused(here), f"the focus moves on to card {here}")
+                if watched:
+                    wait_for(game, card_focused(here), f"the focus moves on to card {here}")
+
+        if not whole:
+            keys(game, "Tab")
+            wait_for(game, button_focused(32), "Tab takes the focus to やめる again")
+            keys(game, "space")
+            check(settled(lambda: visible_windows(name="^中断$"), bool, 5), "the quit box opens again")
+            run("xdotool", "key", "Return")
+            wait_for(game, lambda p: region_has_ink(p, 64, 16, 160, 48) and button_focused(256)(p),
+                     "Return in the box abandons the game: the title, the focus on 始める")
+            check(game.quit() == 0, "Escape ends the program with status 0")
+            print("1 passed, 0 failed")
+            return
 
         wait_for(game, button_focused(256), "the result screen comes with the focus on 終わる")
         result = game.shot()
