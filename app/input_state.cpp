@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/window_host.h"
+#include "game/keyboard_focus.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -39,12 +40,15 @@ bool TakeMessage(AppState& app) {
       }
       break;
     case platform::WM_LBUTTONDOWN:
+      // A mouse player does not see the keyboard's focus.
+      HideKeyboardFocus();
       Press(mouse.left, message.lParam);
       break;
     case platform::WM_LBUTTONUP:
       mouse.left.down = false;
       break;
     case platform::WM_RBUTTONDOWN:
+      HideKeyboardFocus();
       Press(mouse.right, message.lParam);
       break;
     case platform::WM_RBUTTONUP:
@@ -76,11 +80,30 @@ KeyboardState& GetKeyboardState() {
 
 bool IsMouseLeaveArmed() { return MouseLeaveArmed(); }
 
+namespace {
+
+// In single precision, as all arithmetic once the graphics device exists:
+// in double, zoomed clicks on an edge can land a pixel short.
+int32_t LogicalOf(int32_t client, double scale) {
+  return static_cast<int32_t>(static_cast<float>(client) / static_cast<float>(scale));
+}
+
+int32_t ClientOf(int32_t logical, double scale) {
+  int32_t client = static_cast<int32_t>((logical + 0.5) * scale);
+  // The rounding of the way back decides; a pixel either way mends it.
+  while (client > 0 && LogicalOf(client, scale) > logical) --client;
+  while (LogicalOf(client, scale) < logical) ++client;
+  return client;
+}
+
+}  // namespace
+
 LogicalPoint LogicalPressPoint(const MouseButtonState& button, const AppState& app) {
-  // In single precision, as all arithmetic once the graphics device exists:
-  // in double, zoomed clicks on an edge can land a pixel short.
-  return {static_cast<int32_t>(static_cast<float>(button.x) / static_cast<float>(app.scaleX)),
-          static_cast<int32_t>(static_cast<float>(button.y) / static_cast<float>(app.scaleY))};
+  return {LogicalOf(button.x, app.scaleX), LogicalOf(button.y, app.scaleY)};
+}
+
+LogicalPoint ClientPressPoint(LogicalPoint logical, const AppState& app) {
+  return {ClientOf(logical.x, app.scaleX), ClientOf(logical.y, app.scaleY)};
 }
 
 bool PumpMessage(AppState& app) {

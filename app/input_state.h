@@ -40,6 +40,9 @@ struct LogicalPoint {
 // Where the button's last press landed on the logical screen: its client
 // place with the zoom's scale factors undone.
 LogicalPoint LogicalPressPoint(const MouseButtonState& button, const AppState& app);
+// The client place, in pixels, of a press that lands on this logical point:
+// the middle of the client pixels that the zoom maps onto it.
+LogicalPoint ClientPressPoint(LogicalPoint logical, const AppState& app);
 
 // Handles at most one queued message and sets quit on WM_QUIT, then yields
 // the processor.

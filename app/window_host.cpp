@@ -1,5 +1,6 @@
 #include "app/window_host.h"
 
+#include "app/keyboard_play.h"
 #include "app/menu_commands.h"
 #include "app/window_config.h"
 #include "platform/window.h"
@@ -65,8 +66,9 @@ bool OnClose(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) {
   return true;
 }
 
-bool OnKeyDown(platform::WindowHandle, uint32_t, uintptr_t wParam, intptr_t) {
-  if (wParam != platform::VK_ESCAPE) return false;
+bool OnKeyDown(platform::WindowHandle, uint32_t, uintptr_t wParam, intptr_t lParam) {
+  // The keys of keyboard play, or none of ours.
+  if (wParam != platform::VK_ESCAPE) return OnPlayKey(wParam, lParam);
   platform::PostQuitMessage(0);
   return true;
 }

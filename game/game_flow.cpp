@@ -3,6 +3,7 @@
 #include "game/asset_slots.h"
 #include "game/card_table.h"
 #include "game/deck.h"
+#include "game/keyboard_focus.h"
 #include "game/ranking_board.h"
 #include "game/turn_counter.h"
 #include "platform/window.h"
@@ -167,6 +168,9 @@ bool GameTick() {
   if (!UpdateButtons()) return false;
   if (!DrawTurnCounter()) return false;
   if (!AnimateDeal()) return false;
+  // Last, so that the focus frame lies over everything; it draws nothing
+  // until the keyboard is used.
+  if (!DrawKeyboardFocus()) return false;
   return true;
 }
 

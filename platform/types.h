@@ -64,7 +64,17 @@ inline constexpr uint32_t WM_RBUTTONDOWN = 516;
 inline constexpr uint32_t WM_RBUTTONUP = 517;
 inline constexpr uint32_t WM_MOUSELEAVE = 675;
 
+inline constexpr uint32_t VK_TAB = 0x09;
+inline constexpr uint32_t VK_RETURN = 0x0D;
+inline constexpr uint32_t VK_SHIFT = 0x10;
 inline constexpr uint32_t VK_ESCAPE = 27;
+inline constexpr uint32_t VK_SPACE = 0x20;
+inline constexpr uint32_t VK_LEFT = 0x25;
+inline constexpr uint32_t VK_UP = 0x26;
+inline constexpr uint32_t VK_RIGHT = 0x27;
+inline constexpr uint32_t VK_DOWN = 0x28;
+// Bit 30 of a key message's lParam: the key was already down (auto-repeat).
+inline constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;
 
 inline constexpr uint32_t MB_OK = 0x0;
 inline constexpr uint32_t MB_OKCANCEL = 0x1;

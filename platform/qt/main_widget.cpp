@@ -31,6 +31,11 @@ void MainWidget::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
+  // Shift+Tab reads Shift from the keyboard state; the modifiers say it
+  // even when the Shift press came while another window had the focus.
+  if (virtualKey == platform::VK_TAB) {
+    SetKey(platform::VK_SHIFT, (event->modifiers() & Qt::ShiftModifier) != 0);
+  }
   SetKey(virtualKey, true);
   // Repeat count 1; bit 30 says the key was already down (auto-repeat).
   const intptr_t lParam = 1 | (event->isAutoRepeat() ? (intptr_t{1} << 30) : 0);
@@ -77,6 +82,8 @@ void MainWidget::resizeEvent(QResizeEvent* event) {
   if (owner_ != nullptr) PlaceChildren(owner_, width(), height());
   QWidget::resizeEvent(event);
 }
+
+bool MainWidget::focusNextPrevChild(bool) { return false; }
 
 void MainWidget::changeEvent(QEvent* event) {
   // Into or out of the maximised or full-screen state: the size limits

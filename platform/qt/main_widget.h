@@ -22,6 +22,8 @@ class MainWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Tab and Shift+Tab are the game's keys, not a move between widgets.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QtWindow* owner_;

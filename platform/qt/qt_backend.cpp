@@ -267,7 +267,8 @@ uint32_t VirtualKeyOf(int qtKey) {
     case Qt::Key_Backspace:
       return 0x08;
     case Qt::Key_Tab:
-      return 0x09;
+    case Qt::Key_Backtab:  // Shift+Tab, as Qt names it
+      return platform::VK_TAB;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return 0x0D;

@@ -16,6 +16,7 @@
 #include "game/card_table.h"
 #include "game/deck.h"
 #include "game/game_flow.h"
+#include "game/keyboard_focus.h"
 #include "game/ranking_board.h"
 #include "game/turn_counter.h"
 #include "gfx/graphics_device.h"
@@ -168,6 +169,7 @@ void ResetProgram() {
   GetButtonList() = ButtonList{};
   GetTurnCounter() = TurnCounter{};
   GetRankingBoard() = RankingBoard{};
+  GetKeyboardFocus() = KeyboardFocus{};
 
   // What the steps above did to the fake is no test's business.
   fake::ResetFake();

@@ -4,6 +4,7 @@
 #include "app/input_state.h"
 #include "game/button_list.h"
 #include "game/deck.h"
+#include "game/keyboard_focus.h"
 #include "game/ranking_board.h"
 #include "game/turn_counter.h"
 #include "platform/fake/fake_audio.h"
@@ -59,6 +60,7 @@ void GameFixture::SetUp() {
   GetButtonList() = ButtonList{};
   GetTurnCounter() = TurnCounter{};
   GetRankingBoard() = RankingBoard{};
+  GetKeyboardFocus() = KeyboardFocus{};
   GetGameFlow() = GameFlow{};
   GetMouseState() = MouseState{};
   GetAppState().scaleX = 1.0;

@@ -12,6 +12,7 @@
 // wrapping in the middle of a sleep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -457,6 +458,83 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
     const Observed skippingWrapped = Run(true);
     ExpectSameAsEveryFrame(skippingWrapped, everyFrame);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse player's session with keys between: arrows at the title and
+// over a pick, then the mouse again. Until the first key every frame is the
+// mouse-only session's; from a key to the next mouse press the focus frame
+// is drawn besides; after it the frames are the mouse-only ones again. And
+// the sleep through quiet frames sleeps through no key and no focus change:
+// the skipping run shows the same pictures as the one that runs every frame.
+TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMissesNone) {
+  Fresh();
+  auto player = std::make_shared<SessionPlayer>();
+  auto script = std::make_shared<Timetable>();
+  OnEachFrame([player, script](int frame) {
+    std::deque<platform::Message>& queue = fake::Fake().queue;
+    const size_t before = queue.size();
+    player->Step(frame);
+    for (size_t i = before; i < queue.size(); ++i) script->emplace_back(fake::Fake().now, queue[i]);
+  });
+  const Observed mouseOnly = Run(false);
+  ASSERT_EQ(player->gamesFinished_, 1);
+
+  // The presses of the session, and keys in the quiet waits before the
+  // first (the title) and before the tenth (a pick).
+  std::vector<uint32_t> presses;
+  for (const auto& [time, message] : *script) {
+    if (message.message == platform::WM_LBUTTONDOWN) presses.push_back(time);
+  }
+  ASSERT_GT(presses.size(), 12u);
+  Timetable timetable = *script;
+  const platform::Message right{nullptr, platform::WM_KEYDOWN, platform::VK_RIGHT, 0};
+  const platform::Message down{nullptr, platform::WM_KEYDOWN, platform::VK_DOWN, 0};
+  const std::pair<uint32_t, uint32_t> shownBetween[] = {{presses[0] - 700, presses[0]},
+                                                        {presses[9] - 30, presses[9]}};
+  timetable.emplace_back(shownBetween[0].first, right);
+  timetable.emplace_back(shownBetween[0].first + 200, right);
+  timetable.emplace_back(shownBetween[1].first, down);
+  timetable.emplace_back(shownBetween[1].first + 5, down);
+  std::stable_sort(timetable.begin(), timetable.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  Fresh();
+  Schedule(timetable, 0);
+  const Observed everyFrame = Run(false);
+  Fresh();
+  Schedule(timetable, 0);
+  const Observed skipping = Run(true);
+  ExpectSameAsEveryFrame(skipping, everyFrame);
+
+  // Frame for frame against the mouse-only session: the same, but for the
+  // frames after a key and up to the next mouse press, which do differ.
+  ASSERT_EQ(everyFrame.presents.size(), mouseOnly.presents.size());
+  EXPECT_EQ(everyFrame.sounds, mouseOnly.sounds);
+  EXPECT_EQ(everyFrame.recordFile, mouseOnly.recordFile);
+  int differing[2] = {0, 0};
+  for (size_t i = 0; i < mouseOnly.presents.size(); ++i) {
+    const uint32_t time = mouseOnly.presents[i].first;
+    ASSERT_EQ(everyFrame.presents[i].first, time);
+    int shown = -1;
+    for (int k = 0; k < 2; ++k) {
+      // A message is taken at the end of its frame and shows in the next;
+      // the press that hides the focus shows as a frame without it the same way.
+      if (time > shownBetween[k].first + 16 && time <= shownBetween[k].second) shown = k;
+    }
+    if (shown >= 0) {
+      differing[shown] += everyFrame.presents[i].second != mouseOnly.presents[i].second ? 1 : 0;
+    } else if (time <= shownBetween[0].first || time > shownBetween[0].second + 16) {
+      if (time <= shownBetween[1].first || time > shownBetween[1].second + 16) {
+        ASSERT_EQ(everyFrame.presents[i].second, mouseOnly.presents[i].second) << "at " << time;
+      }
+    }
+  }
+  EXPECT_GT(differing[0], 30);
+  EXPECT_GT(differing[1], 0);
 }
 
 }  // namespace
