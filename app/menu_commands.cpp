@@ -53,22 +53,25 @@ const VolumeStep (&BgmVolumeSteps)[kVolumeStepCount] = kBgmMenu.steps;
 
 namespace {
 
-// Applies one volume step to its class, stores it and keeps exactly one mark.
+// Applies one volume step to its class and stores it. The marks move only
+// when the file keeps the change: one it does not keep (its lock held too
+// long, a read-only file, a full disk) is in effect for this run alone, and
+// the marks go on showing the value stored, the one the next start uses.
 void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
                   int32_t commandId, bool music) {
   for (const VolumeStep& step : steps) {
-    if (step.commandId == commandId) {
-      if (music) {
-        SetMusicVolume(GetSoundTable(), step.volume);
-        SetSettingInt(GetSettingsFile(), step.volume, "BGM");
-      } else {
-        SetEffectVolume(GetSoundTable(), step.volume);
-        SetSettingInt(GetSettingsFile(), step.volume, "SE");
-      }
-      platform::CheckMenuItem(menu, step.commandId, platform::MF_CHECKED);
+    if (step.commandId != commandId) continue;
+    if (music) {
+      SetMusicVolume(GetSoundTable(), step.volume);
     } else {
-      platform::CheckMenuItem(menu, step.commandId, platform::MF_UNCHECKED);
+      SetEffectVolume(GetSoundTable(), step.volume);
     }
+    if (!SetSettingInt(GetSettingsFile(), step.volume, music ? "BGM" : "SE")) return;
+  }
+  for (const VolumeStep& step : steps) {
+    platform::CheckMenuItem(
+        menu, step.commandId,
+        step.commandId == commandId ? platform::MF_CHECKED : platform::MF_UNCHECKED);
   }
 }
 
@@ -176,14 +179,13 @@ bool OnCommand(platform::WindowHandle window, uint32_t, uintptr_t wParam, intptr
   }
   if (id == kCommandZoom) {
     AppState& app = GetAppState();
-    if (app.zoomed) {
-      SetWindowZoom(app, false);
-      platform::CheckMenuItem(menu, kCommandZoom, platform::MF_UNCHECKED);
-    } else {
-      SetWindowZoom(app, true);
-      platform::CheckMenuItem(menu, kCommandZoom, platform::MF_CHECKED);
+    SetWindowZoom(app, !app.zoomed);
+    // As with the volumes, the window zooms either way and the mark follows
+    // only a change the file keeps.
+    if (SetSettingInt(GetSettingsFile(), app.zoomed ? 1 : 0, "ZOOM")) {
+      platform::CheckMenuItem(menu, kCommandZoom,
+                              app.zoomed ? platform::MF_CHECKED : platform::MF_UNCHECKED);
     }
-    SetSettingInt(GetSettingsFile(), app.zoomed ? 1 : 0, "ZOOM");
     return true;
   }
   if (id >= SeVolumeSteps[0].commandId && id <= SeVolumeSteps[kVolumeStepCount - 1].commandId) {

@@ -261,8 +261,17 @@ bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key) {
   if (entry == nullptr) {
     return false;
   }
+  // A change the file does not keep is this run's alone: the model goes
+  // back to what the file holds, so that a later write of another key, which
+  // adds the keys the file lacks, does not store it after all.
+  char kept[kSettingsNameChars];
+  memcpy(kept, entry->value, sizeof kept);
   snprintf(entry->value, sizeof entry->value, "%s", text);
-  return WriteSettingEntry(settings, *entry);
+  if (WriteSettingEntry(settings, *entry)) {
+    return true;
+  }
+  memcpy(entry->value, kept, sizeof kept);
+  return false;
 }
 
 bool WriteSettings(SettingsFile& settings) {
@@ -304,7 +313,8 @@ bool WriteSettingEntry(SettingsFile& settings, const SettingsEntry& changed) {
     const SettingsEntry& entry = section->entries[e];
     keys[e] = IniKeyValue{entry.key, entry.value, &entry == &changed};
   }
-  // As with WriteSettings, a failed write is not reported.
-  (void)WriteIniKeys(settings.path, section->name, keys, section->entryCount, LoadsAsSettings);
-  return true;
+  // The menu shows only what the file keeps, so a write that leaves the
+  // file as it was (its lock held too long, no write bit, a full disk, a
+  // text the next start could not read) is told.
+  return WriteIniKeys(settings.path, section->name, keys, section->entryCount, LoadsAsSettings);
 }

@@ -55,7 +55,9 @@ SettingsEntry* FindSettingEntry(SettingsFile& settings, const char* key);
 int32_t GetSettingInt(SettingsFile& settings, int32_t defaultValue, const char* key);
 
 // Stores the value as decimal text and writes that key to the file with
-// WriteSettingEntry. Fails as FindSettingEntry and WriteSettingEntry do.
+// WriteSettingEntry. Fails as FindSettingEntry and WriteSettingEntry do;
+// when the write fails the model keeps the value it had, which is the
+// file's as far as this run knows.
 bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key);
 
 // Writes every section of the model back to the file, section by section.
@@ -69,7 +71,8 @@ bool WriteSettings(SettingsFile& settings);
 // another copy of the program may have changed since it was loaded: the
 // entry's key gets the model's value, the section's other keys are added
 // only where the file lacks them, and every other line stays as the file
-// holds it. Fails only when not loaded, when the section is missing or when
-// its text would exceed 1023 characters; like WriteSettings, errors of the
-// file write itself are not reported.
+// holds it. Fails when not loaded, when the section is missing, when its
+// text would exceed 1023 characters, and when the file is left as it was:
+// its lock held past the wait, a file without a write bit, a failed write
+// (a full disk), or a text the next start could not read.
 bool WriteSettingEntry(SettingsFile& settings, const SettingsEntry& changed);

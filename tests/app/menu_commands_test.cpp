@@ -2,6 +2,7 @@
 // the settings they write, the zoom with its window geometry and scale
 // factors, the version box, the home page and quit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -104,6 +105,88 @@ TEST_F(MenuTest, VolumeCommandSetsTheClassStoresItAndKeepsOneMark) {
   // The settings file is written in the program's own layout.
   EXPECT_NE(ReadFile("data/flipwell.ini").find("SE = 100\n"), std::string::npos)
       << ReadFile("data/flipwell.ini");
+}
+
+// A change the settings file does not keep moves no check mark: the marks
+// go on showing what the file holds, which the next start uses, while the
+// chosen volumes and zoom are in effect for this run. A later change that is
+// kept does not store the dropped one with it.
+TEST_F(MenuTest, MarksStayOnTheStoredValuesWhenTheFileDoesNotKeepAChange) {
+  enum class Refusal { None, LockHeld, ReadOnly, FullDisk };
+  struct Case {
+    const char* what;
+    const char* file;  // the settings file at the start, or null for none
+    Refusal refusal;
+  };
+  constexpr const char* kStored = "[SETTING]\nSE = 30\nBGM = 40\nZOOM = 0\n";
+  const Case cases[] = {
+      {"kept", kStored, Refusal::None},
+      {"lock held past the wait", kStored, Refusal::LockHeld},
+      {"read-only file", kStored, Refusal::ReadOnly},
+      {"full disk", kStored, Refusal::FullDisk},
+      {"full disk, no file yet", nullptr, Refusal::FullDisk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestartProgram();
+    if (FileExists("data/flipwell.ini")) {
+      ASSERT_EQ(chmod((workDir_ + "/data/flipwell.ini").c_str(), 0644), 0);
+      ASSERT_EQ(std::remove((workDir_ + "/data/flipwell.ini").c_str()), 0);
+    }
+    if (c.file != nullptr) WriteFile("data/flipwell.ini", c.file);
+    ASSERT_TRUE(StartUp());
+    const int32_t se = c.file != nullptr ? 213 : 218;
+    const int32_t bgm = c.file != nullptr ? 234 : 237;
+    ASSERT_EQ(MarkedSteps(SeVolumeSteps), std::vector<int32_t>{se});
+
+    switch (c.refusal) {
+      case Refusal::None:
+        break;
+      case Refusal::LockHeld:
+        fake::Fake().failFileSteps[platform::FileStep::Lock] = -1;
+        break;
+      case Refusal::ReadOnly:
+        ASSERT_EQ(chmod((workDir_ + "/data/flipwell.ini").c_str(), 0444), 0);
+        break;
+      case Refusal::FullDisk:
+        fake::Fake().failFileSteps[platform::FileStep::Write] = -1;
+        break;
+    }
+    const bool kept = c.refusal == Refusal::None;
+    const std::string before = c.file != nullptr ? ReadFile("data/flipwell.ini") : "";
+    Command(215);
+    Command(236);
+    Command(203);
+
+    // What was chosen is in effect either way.
+    EXPECT_EQ(GetSoundTable().effectVolume, 50);
+    EXPECT_EQ(GetSoundTable().musicVolume, 60);
+    EXPECT_TRUE(GetAppState().zoomed);
+    EXPECT_EQ(MarkedSteps(SeVolumeSteps), std::vector<int32_t>{kept ? 215 : se});
+    EXPECT_EQ(MarkedSteps(BgmVolumeSteps), std::vector<int32_t>{kept ? 236 : bgm});
+    EXPECT_EQ(MainWindow().checks.at(203), kept);
+    if (kept) {
+      EXPECT_EQ(ReadFile("data/flipwell.ini"), "[SETTING]\nSE = 50\nBGM = 60\nZOOM = 1\n");
+    } else if (c.file != nullptr) {
+      EXPECT_EQ(ReadFile("data/flipwell.ini"), before);
+    } else {
+      EXPECT_FALSE(FileExists("data/flipwell.ini"));
+    }
+    // Only the held lock is said, once for each change.
+    EXPECT_EQ(fake::Fake().errorLines.size(), c.refusal == Refusal::LockHeld ? 3u : 0u);
+
+    // Once the file can be written again, the next change is kept alone.
+    fake::Fake().failFileSteps.clear();
+    if (FileExists("data/flipwell.ini")) {
+      ASSERT_EQ(chmod((workDir_ + "/data/flipwell.ini").c_str(), 0644), 0);
+    }
+    Command(237);
+    EXPECT_EQ(MarkedSteps(BgmVolumeSteps), std::vector<int32_t>{237});
+    EXPECT_EQ(MarkedSteps(SeVolumeSteps), std::vector<int32_t>{kept ? 215 : se});
+    EXPECT_EQ(SettingOnDisk("BGM"), "70");
+    EXPECT_EQ(SettingOnDisk("SE"), kept ? "50" : c.file != nullptr ? "30" : "80");
+    EXPECT_EQ(SettingOnDisk("ZOOM"), kept ? "1" : "0");
+  }
 }
 
 TEST_F(MenuTest, OnlyTheLowSixteenBitsOfTheCommandCount) {

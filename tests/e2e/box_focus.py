@@ -14,7 +14,6 @@ import time
 
 from play_game import (Game, check, client_rectangle, region_has_ink, run, scratch_folder, settled,
                        start_window_manager, visible_windows, wait_for)
-from menu_hold import framed_game_area
 
 
 def centre(rect):
@@ -34,7 +33,6 @@ def main():
     manager = start_window_manager()
     try:
         game = Game(binary, folder)
-        game.client = lambda: framed_game_area(game)
         wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
 
         run("xdotool", "key", "--window", game.window, "alt+h")

@@ -50,14 +50,6 @@ def table_outside(game, hole):
     return bytes(kept)
 
 
-def framed_game_area(game):
-    """The game area below the menu bar; under a window manager xdotool's
-    position of the window is off by the frame, xwininfo's is not."""
-    x, y, w, h = client_rectangle(game.window)
-    height = w * 480 // 640
-    return x, y + h - height, w, height
-
-
 def deal_ended(pixel):
     # The last row's first and last cells hold cards; one card in flight
     # cannot cover both.
@@ -70,7 +62,6 @@ def main():
     manager = start_window_manager()
     try:
         game = Game(binary, folder)
-        game.client = lambda: framed_game_area(game)
         pid = game.process.pid
         wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
         (main_window,) = windows_of(pid, 1, "the game shows one window")

@@ -80,19 +80,9 @@ class Game:
             raise AssertionError("the window did not appear")
         time.sleep(0.5)
 
-    def geometry(self):
-        values = {}
-        for line in run("xdotool", "getwindowgeometry", "--shell", self.window).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value) if value.lstrip("-").isdigit() else value
-        return values
-
     def client(self):
         """Screen position and size of the game area below the menu bar."""
-        g = self.geometry()
-        # The game area fills the window's width and keeps 4:3 below the menu.
-        height = g["WIDTH"] * 480 // 640
-        return g["X"], g["Y"] + g["HEIGHT"] - height, g["WIDTH"], height
+        return game_area(self.window)
 
     def click(self, lx, ly):
         """A press held long enough to be seen by a frame, at a logical point."""
@@ -185,6 +175,16 @@ def client_rectangle(window):
         values[key] = value.strip()
     return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
             int(values["Width"]), int(values["Height"]))
+
+
+def game_area(window):
+    """The screen rectangle (x, y, width, height) of the game area below the
+    window's menu bar, right with and without a window manager since it is
+    taken from the window's own area (client_rectangle)."""
+    x, y, w, h = client_rectangle(window)
+    # The game area fills the window's width and keeps 4:3 below the menu.
+    height = w * 480 // 640
+    return x, y + h - height, w, height
 
 
 def parse_ppm(ppm):
@@ -337,8 +337,8 @@ def main():
 
     game.keys("alt+w", "Return")
     screen_height = int(run("xdotool", "getdisplaygeometry").split()[1])
-    g = settled(game.geometry, lambda g: g["HEIGHT"] == screen_height)
-    check(g["HEIGHT"] == screen_height, "zoom makes the window as high as the work area")
+    _, _, _, height = settled(lambda: client_rectangle(game.window), lambda r: r[3] == screen_height)
+    check(height == screen_height, "zoom makes the window as high as the work area")
     game.click(320, 432)
     wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the zoomed deal ends")
     game.click(*cell_centre(13))

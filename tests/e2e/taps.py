@@ -12,19 +12,8 @@ import os
 import sys
 import time
 
-from play_game import (Game, cell_centre, check, client_rectangle, is_face_up, is_gone, region_has_ink, run,
-                       scratch_folder, start_window_manager, wait_for, whiteness)
-
-
-class FramedGame(Game):
-    """The game under a window manager: its area found with xwininfo, since
-    xdotool's position of a framed window is off by the frame."""
-
-    def client(self):
-        x, y, w, h = client_rectangle(self.window)
-        # The game area fills the width and keeps 4:3 below the menu bar.
-        height = w * 480 // 640
-        return x, y + h - height, w, height
+from play_game import (GREEN, Game, cell_centre, check, is_face_up, is_gone, region_has_ink, run,
+                       scratch_folder, screen_area, start_window_manager, wait_for, whiteness)
 
 
 def tap(game, lx, ly):
@@ -51,8 +40,15 @@ def main():
     manager = start_window_manager()
     try:
         folder = scratch_folder("flipwell-taps-")
-        game = FramedGame(binary, folder, diagnostics=True)
+        game = Game(binary, folder, diagnostics=True)
         wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
+        # The framed window's game area is where the taps go: the title's top
+        # and bottom rows are the table's green, the row above is the menu bar.
+        x, y, w, h = game.client()
+        pixel, _, _ = screen_area(x, y - 1, w, h + 1)
+        check(all(pixel(px, 1) == GREEN and pixel(px, h) == GREEN for px in range(0, w, 4))
+              and pixel(w // 2, 0) != GREEN,
+              f"the game area {w} x {h} at {x}, {y} is the window's, below its menu bar")
         tap(game, 320, 432)  # 始める
         wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416),
                  "a tap on the start button deals and the counter shows")

@@ -236,23 +236,28 @@ TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
     const FolderState before = Snapshot(DataFolder());
     auto player = PlayOneGame();
     std::optional<store_test::FileSizeLimit> fullDisk;
-    player->onFrame = [&fullDisk, onTheFake](int frame) {
+    std::vector<int32_t> marked;
+    player->onFrame = [this, &fullDisk, &marked, onTheFake](int frame) {
       if (frame == 1 && onTheFake) fake::Fake().failFileSteps[platform::FileStep::Write] = -1;
       if (frame == 1 && !onTheFake) fullDisk.emplace(10);
       // A volume chosen in the menu mid-game cannot be stored either; the game goes on.
       if (frame == 300) {
         fake::Fake().queue.push_back({GetWindowHost().window, platform::WM_COMMAND, 212, 0});
       }
+      if (frame == 301) marked = MarkedSteps(SeVolumeSteps);
     };
     EXPECT_FALSE(Run());
     fullDisk.reset();
     ExpectOneErrorBox(kFrameError);
     EXPECT_FALSE(player->resultSeen);
     EXPECT_EQ(GetRankingBoard().entries[0], 26);
+    // The chosen volume is in effect for this run; the model and the menu's
+    // mark keep the value the file holds.
     EXPECT_EQ(GetSoundTable().effectVolume, 20);
     const SettingsEntry* effect = FindSettingEntry(GetSettingsFile(), "SE");
     ASSERT_NE(effect, nullptr);
-    EXPECT_STREQ(effect->value, "20");
+    EXPECT_STREQ(effect->value, "50");
+    EXPECT_EQ(marked, std::vector<int32_t>{215});
     // Every file is the one from before, and no temporary file is left over.
     EXPECT_EQ(Snapshot(DataFolder()), before);
   }

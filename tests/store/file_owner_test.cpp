@@ -83,8 +83,8 @@ TEST_F(FileOwnerTest, ReadOnlySettingsAndRecordKeepTheirBytesAsAPlayersDo) {
   ASSERT_EQ(chmod("data/flipwell.ini", 0444), 0);
   auto settings = std::make_unique<SettingsFile>();
   ASSERT_TRUE(LoadSettings(*settings, "data\\flipwell.ini"));
-  // As with a full disk: the change is not kept, and not reported.
-  EXPECT_TRUE(SetSettingInt(*settings, 90, "SE"));
+  // As with a full disk: the change is not kept, and the menu is told.
+  EXPECT_FALSE(SetSettingInt(*settings, 90, "SE"));
   EXPECT_EQ(ReadBytes("data/flipwell.ini"), "[SETTING]\nSE = 10\n");
 
   const int32_t old[kRecordEntryCount] = {3, 4, 5, 0, 0};

@@ -303,7 +303,7 @@ TEST_F(SettingsFileTest, SectionTextBeyond1023CharactersFailsTheWrite) {
 
 TEST_F(SettingsFileTest, ChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
   // Each file loads; the change adds what would break a limit at the next
-  // start, so the write is refused (not reported, as a failed write) and
+  // start, so the write is refused (and fails, as a failed write does) and
   // the file stays as it was.
   auto sections = [](size_t count, size_t nameLength) {
     std::string text;
@@ -348,9 +348,9 @@ TEST_F(SettingsFileTest, ChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
       WriteBytes(kSettingsPath, c.otherCopy);
     }
     const std::string before = File();
-    EXPECT_TRUE(SetSettingInt(*settings_, 50, "SE"));
-    EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "50")
-        << "the model keeps the new value";
+    EXPECT_EQ(SetSettingInt(*settings_, 50, "SE"), c.written);
+    // A change not written leaves the model as the file is: without a value.
+    EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, c.written ? "50" : "");
     EXPECT_EQ(File() != before, c.written);
     EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
     // Whatever happened, the next start loads the file.
@@ -399,16 +399,17 @@ TEST_F(SettingsFileTest, FullSectionOrKeyTooLongIsRefused) {
   EXPECT_NE(FindSettingEntry(*settings_, longKey.substr(1).c_str()), nullptr);
 }
 
-TEST_F(SettingsFileTest, FailedFileWriteKeepsTheOldFileAndIsNotReported) {
+TEST_F(SettingsFileTest, FailedFileWriteKeepsTheOldFileAndIsReported) {
   ASSERT_TRUE(LoadText("[SETTING]\nSE = 10\n"));
   const std::string before = File();
   {
     FileSizeLimit limit(8);
-    EXPECT_TRUE(SetSettingInt(*settings_, 90, "SE"));
+    EXPECT_FALSE(SetSettingInt(*settings_, 90, "SE"));
   }
   EXPECT_EQ(File(), before);
   EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
-  EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "90") << "the model keeps the new value";
+  EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "10")
+      << "the model keeps the file's value";
 
   // Each step of the write refused in turn, on the fake.
   using platform::FileStep;
@@ -417,9 +418,10 @@ TEST_F(SettingsFileTest, FailedFileWriteKeepsTheOldFileAndIsNotReported) {
     SCOPED_TRACE(static_cast<int>(step));
     fake::ResetFake();
     fake::Fake().failFileSteps[step] = -1;
-    EXPECT_TRUE(SetSettingInt(*settings_, 70, "SE"));
+    EXPECT_FALSE(SetSettingInt(*settings_, 70, "SE"));
     fake::ResetFake();
     EXPECT_EQ(File(), before);
+    EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "10");
     EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
   }
 }
@@ -495,10 +497,10 @@ TEST_F(SettingsFileTest, FileThePlayerCannotWriteIsLeftAsItWas) {
   ASSERT_TRUE(LoadText("[SETTING]\nSE = 10\n"));
   ASSERT_EQ(chmod(kSettingsPath, 0444), 0);
   const bool written = store_test::AsAnotherUser([this] {
-    // As with a full disk, the failure is not reported.
+    // As with a full disk, the change is not kept.
     return SetSettingInt(*settings_, 90, "SE");
   });
-  EXPECT_TRUE(written);
+  EXPECT_FALSE(written);
   EXPECT_EQ(File(), "[SETTING]\nSE = 10\n");
   EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
 }
