@@ -22,9 +22,8 @@ import sys
 import time
 from collections import deque
 
-from play_game import (check, is_face_up, is_gone, region_has_ink, run, scratch_folder, settled,
-                       start_window_manager, visible_windows, wait_for)
-from taps import FramedGame
+from play_game import (Game, check, is_face_up, is_gone, region_has_ink, run, scratch_folder,
+                       settled, start_window_manager, visible_windows, wait_for)
 
 COLUMNS = 12
 ROWS = 5
@@ -106,7 +105,7 @@ def main():
     whole = "--whole" in sys.argv[2:]
     manager = start_window_manager()
     folder = scratch_folder("flipwell-e2e-keys-")
-    game = FramedGame(binary, folder, diagnostics=True)
+    game = Game(binary, folder, diagnostics=True)
     try:
         wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
         check(no_focus(game.shot()), "before any key the title shows no focus frame")
