@@ -137,8 +137,7 @@ bool StepState(GameFlow& flow) {
       Judge(flow);
       break;
     case GameState::Record:
-      InsertResult(GetTurnCounter().count);
-      if (!SaveRecords()) return false;
+      if (!SaveResult(GetTurnCounter().count)) return false;
       SetQuitButtonEnabled(false);
       flow.frameCounter = 0;
       flow.state = GameState::ResultDelay;
