@@ -113,7 +113,7 @@ bool SaveResult(int32_t turns) {
   int32_t newest = place;
   // A result that missed this run's board is not entered into the file's.
   const bool saved =
-      UpdateRecordFile(entries, path, [place, turns, &newest](int32_t (&onDisk)[kRankingSize]) {
+      UpdateRecordFile(entries, path, [place, turns, &newest](int32_t(&onDisk)[kRankingSize]) {
         newest = place == -1 ? -1 : MergeResult(onDisk, turns, onDisk);
       });
   if (!saved) {
