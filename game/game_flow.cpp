@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kStartButtonX = 256;
-constexpr int32_t kQuitButtonX = 32;
-constexpr int32_t kFinishButtonX = 256;
 constexpr int32_t kStartSheetY = 0;
 constexpr int32_t kQuitSheetY = 32;
 constexpr int32_t kFinishSheetY = 64;
