@@ -65,7 +65,7 @@ bool LoadRanking() {
     if (read == RecordRead::Failed) return false;
     board = RankingBoard{};
     // Another copy may have made the file meanwhile; then it is kept.
-    if (!UpdateRecordFile(board.entries, nullptr, nullptr, path)) {
+    if (!UpdateRecordFile(board.entries, path)) {
       DebugPrint("セーブ新規作成失敗\n");
       return false;
     }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kStartButtonX = 256;
-constexpr int32_t kQuitButtonX = 32;
-constexpr int32_t kFinishButtonX = 256;
 constexpr int32_t kStartSheetY = 0;
 constexpr int32_t kQuitSheetY = 32;
 constexpr int32_t kFinishSheetY = 64;
@@ -137,8 +134,7 @@ bool StepState(GameFlow& flow) {
       Judge(flow);
       break;
     case GameState::Record:
-      InsertResult(GetTurnCounter().count);
-      if (!SaveRecords()) return false;
+      if (!SaveResult(GetTurnCounter().count)) return false;
       SetQuitButtonEnabled(false);
       flow.frameCounter = 0;
       flow.state = GameState::ResultDelay;

@@ -21,6 +21,12 @@ enum class GameState : int32_t {
   Result = 11,       // wait for the finish button
 };
 
+// The buttons' left edges: start on the title, quit during a game, finish
+// on the result.
+inline constexpr int32_t kStartButtonX = 256;
+inline constexpr int32_t kQuitButtonX = 32;
+inline constexpr int32_t kFinishButtonX = 256;
+
 // Frames both cards of a turn stay up, and the pause before the result.
 inline constexpr int32_t kJudgeFrames = 32;
 inline constexpr int32_t kResultDelayFrames = 64;

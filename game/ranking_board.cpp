@@ -56,41 +56,6 @@ bool DrawRankingBoard() {
   return true;
 }
 
-namespace {
-
-// Enters turns into a ranking with used places in use, behind any equal
-// entries; the place it took, or -1 when it does not make the list.
-int32_t InsertInto(int32_t (&entries)[kRankingSize], int32_t& used, int32_t turns) {
-  for (int32_t i = 0; i < used && i < kRankingSize; ++i) {
-    // Strictly greater: a result equal to earlier ones goes behind them.
-    if (entries[i] <= turns) continue;
-    for (int32_t j = kRankingSize - 1; j > i; --j) entries[j] = entries[j - 1];
-    entries[i] = turns;
-    if (used < kRankingSize) ++used;
-    return i;
-  }
-  if (used >= kRankingSize) return -1;
-  entries[used] = turns;
-  return used++;
-}
-
-// The last game's result, entered again into the ranking on disk.
-struct SavedResult {
-  bool pending;  // the last game made this run's board
-  int32_t turns;
-  int32_t newest;  // its place in the merged ranking
-};
-
-void MergeResult(int32_t (&entries)[kRankingSize], void* context) {
-  SavedResult& result = *static_cast<SavedResult*>(context);
-  result.newest = -1;
-  if (!result.pending) return;
-  int32_t used = CountUsedPlaces(entries);
-  result.newest = InsertInto(entries, used, result.turns);
-}
-
-}  // namespace
-
 int32_t CountUsedPlaces(const int32_t (&entries)[kRankingSize]) {
   int32_t used = 0;
   for (int32_t i = 0; i < kRankingSize; ++i) {
@@ -115,24 +80,48 @@ void SkipBoardFrames(int32_t frames) {
   for (int32_t i = 0; i < frames; ++i) StepBlink(board);
 }
 
-bool InsertResult(int32_t turns) {
-  RankingBoard& board = GetRankingBoard();
-  board.newest = InsertInto(board.entries, board.used, turns);
-  return board.newest != -1;
+int32_t MergeResult(const int32_t (&ranking)[kRankingSize], int32_t turns,
+                    int32_t (&merged)[kRankingSize]) {
+  int32_t entries[kRankingSize];
+  std::memcpy(entries, ranking, sizeof entries);
+  const int32_t used = CountUsedPlaces(entries);
+  int32_t place = used < kRankingSize ? used : -1;
+  for (int32_t i = 0; i < used; ++i) {
+    // Strictly greater: a result equal to earlier ones goes behind them.
+    if (entries[i] > turns) {
+      place = i;
+      break;
+    }
+  }
+  if (place != -1) {
+    for (int32_t j = kRankingSize - 1; j > place; --j) entries[j] = entries[j - 1];
+    entries[place] = turns;
+  }
+  std::memcpy(merged, entries, sizeof entries);
+  return place;
 }
 
-bool SaveRecords() {
+bool SaveResult(int32_t turns) {
   RankingBoard& board = GetRankingBoard();
   char path[kMaxPathChars];
   FormatDataFileName(kRecordPathFormat, path);
-  const bool pending = board.newest >= 0 && board.newest < kRankingSize;
-  SavedResult result{pending, pending ? board.entries[board.newest] : 0, board.newest};
+  // What a missing or damaged file gets, and the board after a failed write.
+  int32_t withResult[kRankingSize];
+  const int32_t place = MergeResult(board.entries, turns, withResult);
   int32_t entries[kRankingSize];
-  std::memcpy(entries, board.entries, sizeof entries);
-  if (!UpdateRecordFile(entries, MergeResult, &result, path)) return false;
-  // What the file holds now is what the title screen shows.
+  std::memcpy(entries, withResult, sizeof entries);
+  int32_t newest = place;
+  // A result that missed this run's board is not entered into the file's.
+  const bool saved =
+      UpdateRecordFile(entries, path, [place, turns, &newest](int32_t(&onDisk)[kRankingSize]) {
+        newest = place == -1 ? -1 : MergeResult(onDisk, turns, onDisk);
+      });
+  if (!saved) {
+    std::memcpy(entries, withResult, sizeof entries);
+    newest = place;
+  }
   std::memcpy(board.entries, entries, sizeof entries);
   board.used = CountUsedPlaces(board.entries);
-  board.newest = result.newest;
-  return true;
+  board.newest = newest;
+  return saved;
 }

@@ -41,14 +41,17 @@ bool DrawRankingBoard();
 int32_t UnchangedBoardFrames();
 // Moves the blink on as that many frames of DrawRankingBoard would.
 void SkipBoardFrames(int32_t frames);
-// Enters a finished game's turn count behind any equal ones; false when it
-// does not make the list.
-bool InsertResult(int32_t turns);
 // Places in use of a ranking: one past its last non-zero entry.
 int32_t CountUsedPlaces(const int32_t (&entries)[kRankingSize]);
-// Enters the last game's result into the ranking that data\flipwell.sav
-// holds now (which another copy of the program may have added to) and
-// writes it; the board then shows that ranking, its newest entry the last
-// game's. A missing or damaged file is written with the board as it is.
-// False when writing fails.
-bool SaveRecords();
+// The ranking rule: ranking with a finished game's turn count entered behind
+// any equal ones, into merged (which may be ranking itself); the place it
+// took, or -1 when it does not make the list.
+int32_t MergeResult(const int32_t (&ranking)[kRankingSize], int32_t turns,
+                    int32_t (&merged)[kRankingSize]);
+// Saves a finished game's result. When it makes this run's board, it is
+// entered into the ranking that data\flipwell.sav holds now (which another
+// copy of the program may have added to), and that is written; a missing or
+// damaged file is written with the board and the result. The board then
+// shows what the file holds, its newest entry the result's place. False when
+// writing fails; the board then shows its own ranking with the result.
+bool SaveResult(int32_t turns);

@@ -8,7 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 
-FLIPWELL_BUILD_DIR=build-sanitize "$root/scripts/setup.sh" -DFLIPWELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+FLIPWELL_BUILD_DIR=build-sanitize "$root/scripts/setup.sh" -DFLIPWELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DFLIPWELL_REQUIRE_E2E=ON
 echo "== Style"
 "$root/scripts/check-style.sh"
 echo "== Test suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
@@ -19,6 +20,6 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
 
 "$root/scripts/fuzz.sh" 20
 
-"$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON
+"$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON -DFLIPWELL_REQUIRE_E2E=ON
 echo "== Test suite"
 ctest --test-dir build --output-on-failure --parallel "$jobs"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 using platform::FileHandle;
 using platform::FileResult;
@@ -188,13 +187,33 @@ Placed PlaceNewFile(const char* path, bool replacing, bool allowHidden, const un
   return placed;
 }
 
-Rewrite TakeBytesAsGiven(FileHandle /*old*/, void* context, const unsigned char*& bytes,
-                         size_t& size) {
-  const auto* given = static_cast<const std::pair<const unsigned char*, size_t>*>(context);
-  bytes = given->first;
-  size = given->second;
-  return Rewrite::Write;
-}
+// Whatever the file holds, these bytes.
+class GivenBytes final : public RewriteContents {
+ public:
+  GivenBytes(const unsigned char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  Rewrite Build(FileHandle /*old*/, const unsigned char*& bytes, size_t& size) override {
+    bytes = bytes_;
+    size = size_;
+    return Rewrite::Write;
+  }
+
+ private:
+  const unsigned char* bytes_;
+  size_t size_;
+};
+
+// A builder given as a function and its context.
+class BuilderCall final : public RewriteContents {
+ public:
+  BuilderCall(RewriteBuilder build, void* context) : build_(build), context_(context) {}
+  Rewrite Build(FileHandle old, const unsigned char*& bytes, size_t& size) override {
+    return build_(old, context_, bytes, size);
+  }
+
+ private:
+  RewriteBuilder build_;
+  void* context_;
+};
 
 struct TempSweep {
   const char* folder;
@@ -308,10 +327,10 @@ LockedOpen OpenLockedFile(const char* path, FileHandle& file) {
   return OpenLockedTarget(target, file);
 }
 
-bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
+bool RewriteFile(const char* path, RewriteContents& contents) {
   char target[kFilePathChars];
   char folder[kFilePathChars];
-  if (build == nullptr || !FollowLinks(path, target) || !FolderOf(target, folder)) {
+  if (!FollowLinks(path, target) || !FolderOf(target, folder)) {
     return false;
   }
   bool allowHidden = true;
@@ -329,7 +348,7 @@ bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
     }
     const unsigned char* bytes = nullptr;
     size_t size = 0;
-    const Rewrite step = build(old, context, bytes, size);
+    const Rewrite step = contents.Build(old, bytes, size);
     Placed placed = Placed::Failed;
     if (step == Rewrite::Write) {
       placed = PlaceNewFile(target, opened == LockedOpen::Opened, allowHidden, bytes, size);
@@ -357,12 +376,20 @@ bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
   return false;
 }
 
+bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
+  if (build == nullptr) {
+    return false;
+  }
+  BuilderCall call(build, context);
+  return RewriteFile(path, call);
+}
+
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
   if (path == nullptr || path[0] == '\0') {
     return false;
   }
-  std::pair<const unsigned char*, size_t> given{bytes, size};
-  return RewriteFile(path, TakeBytesAsGiven, &given);
+  GivenBytes given(bytes, size);
+  return RewriteFile(path, given);
 }
 
 void RemoveStaleTemporaries(const char* path) {

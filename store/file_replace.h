@@ -41,8 +41,17 @@ enum class Rewrite {
 
 // Builds the new contents from the locked file as it is now (None when there
 // is no file) into bytes and size, which must stay valid until the rewrite
-// returns. May be called more than once if another copy creates the file
-// meanwhile.
+// returns. Build may be called more than once if another copy creates the
+// file meanwhile.
+class RewriteContents {
+ public:
+  virtual Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) = 0;
+
+ protected:
+  ~RewriteContents() = default;
+};
+
+// The same builder as a function with its context, for the settings file.
 using RewriteBuilder = Rewrite (*)(platform::FileHandle old, void* context,
                                    const unsigned char*& bytes, size_t& size);
 
@@ -53,6 +62,7 @@ using RewriteBuilder = Rewrite (*)(platform::FileHandle old, void* context,
 // if nobody made it meanwhile (else build runs again on theirs). A file this
 // process may not write fails, as writing it in place would. On any failure
 // the old file stays as it was and nothing of ours is left beside it.
+bool RewriteFile(const char* path, RewriteContents& contents);
 bool RewriteFile(const char* path, RewriteBuilder build, void* context);
 
 // Replaces the file's whole contents with the bytes, whatever it holds.

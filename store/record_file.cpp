@@ -38,36 +38,39 @@ void EncodeRecord(const int32_t (&entries)[kRecordEntryCount],
   EncodeEntries(entries, bytes + 4);
 }
 
-struct RecordUpdate {
-  int32_t (&entries)[kRecordEntryCount];
-  RecordMerge merge;
-  void* context;
-  unsigned char bytes[kRecordFileBytes];
-};
+// Takes the file's valid ranking, merged, in place of the given entries.
+class RecordUpdate final : public RewriteContents {
+ public:
+  RecordUpdate(int32_t (&entries)[kRecordEntryCount], RecordMerge* merge)
+      : entries_(entries), merge_(merge) {}
 
-Rewrite BuildRecord(platform::FileHandle old, void* context, const unsigned char*& bytes,
-                    size_t& size) {
-  RecordUpdate& update = *static_cast<RecordUpdate*>(context);
-  bool unchanged = false;
-  if (old != platform::FileHandle::None) {
-    int32_t onDisk[kRecordEntryCount];
-    const RecordRead read = ReadOpenRecord(old, onDisk);
-    if (read == RecordRead::Failed) {
-      return Rewrite::Fail;
-    }
-    if (read == RecordRead::Read) {
-      memcpy(update.entries, onDisk, sizeof onDisk);
-      if (update.merge != nullptr) {
-        update.merge(update.entries, update.context);
+  Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) override {
+    bool unchanged = false;
+    if (old != platform::FileHandle::None) {
+      int32_t onDisk[kRecordEntryCount];
+      const RecordRead read = ReadOpenRecord(old, onDisk);
+      if (read == RecordRead::Failed) {
+        return Rewrite::Fail;
       }
-      unchanged = memcmp(update.entries, onDisk, sizeof onDisk) == 0;
+      if (read == RecordRead::Read) {
+        memcpy(entries_, onDisk, sizeof onDisk);
+        if (merge_ != nullptr) {
+          merge_->Merge(entries_);
+        }
+        unchanged = memcmp(entries_, onDisk, sizeof onDisk) == 0;
+      }
     }
+    EncodeRecord(entries_, bytes_);
+    bytes = bytes_;
+    size = sizeof bytes_;
+    return unchanged ? Rewrite::Keep : Rewrite::Write;
   }
-  EncodeRecord(update.entries, update.bytes);
-  bytes = update.bytes;
-  size = sizeof update.bytes;
-  return unchanged ? Rewrite::Keep : Rewrite::Write;
-}
+
+ private:
+  int32_t (&entries_)[kRecordEntryCount];
+  RecordMerge* merge_;
+  unsigned char bytes_[kRecordFileBytes] = {};
+};
 
 }  // namespace
 
@@ -124,12 +127,12 @@ bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* re
   return ReplaceFileContents(path, bytes, sizeof bytes);
 }
 
-bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge merge, void* context,
+bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge* merge,
                       const char* relativePath) {
   char path[kMaxPathChars];
   if (!ResolveDataPath(relativePath, path)) {
     return false;
   }
-  RecordUpdate update{entries, merge, context, {}};
-  return RewriteFile(path, BuildRecord, &update);
+  RecordUpdate update(entries, merge);
+  return RewriteFile(path, update);
 }

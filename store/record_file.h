@@ -52,8 +52,14 @@ bool ReadRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativeP
 // Fails when the old file stays locked by another open.
 bool WriteRecordFile(const int32_t (&entries)[kRecordEntryCount], const char* relativePath);
 
-// Applies this run's change to the ranking the file holds now.
-using RecordMerge = void (*)(int32_t (&entries)[kRecordEntryCount], void* context);
+// This run's change to the ranking the file holds now.
+class RecordMerge {
+ public:
+  virtual void Merge(int32_t (&entries)[kRecordEntryCount]) = 0;
+
+ protected:
+  ~RecordMerge() = default;
+};
 
 // The write for a file that another copy of the program may have changed
 // since we read it. Under the file's lock: when the file holds a valid
@@ -62,5 +68,25 @@ using RecordMerge = void (*)(int32_t (&entries)[kRecordEntryCount], void* contex
 // The result is written unless the file holds exactly it already, so a
 // valid file is never replaced by an older picture of it. Fails like
 // WriteRecordFile, and when a file is there that cannot be read.
-bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge merge, void* context,
+bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], RecordMerge* merge,
                       const char* relativePath);
+
+// The same with no merge: a valid file is kept as it is.
+inline bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath) {
+  return UpdateRecordFile(entries, static_cast<RecordMerge*>(nullptr), relativePath);
+}
+
+// The same with the merge as anything callable on the entries.
+template <typename Fn>
+bool UpdateRecordFile(int32_t (&entries)[kRecordEntryCount], const char* relativePath, Fn&& fn) {
+  class Call final : public RecordMerge {
+   public:
+    explicit Call(Fn& fn) : fn_(fn) {}
+    void Merge(int32_t (&merged)[kRecordEntryCount]) override { fn_(merged); }
+
+   private:
+    Fn& fn_;
+  };
+  Call call(fn);
+  return UpdateRecordFile(entries, &call, relativePath);
+}

@@ -131,7 +131,7 @@ class Player {
     switch (flow.state) {
       case GameState::Title:
         ++gamesStarted;
-        Click(256 + 40, 416 + 10);
+        mouse_.Click(apptest::kStartClick);
         break;
       case GameState::WaitPick:
         if (!quitPressed && GetCardTable().cardCount == 30) {
@@ -139,7 +139,7 @@ class Player {
           // six frames, then the box is answered at once.
           quitPressed = true;
           fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
-          Click(32 + 10, 416 + 10);
+          mouse_.Click(apptest::kQuitClick);
           mouse_.StopAwaiting();
           waitFrames_ = 10;
           break;
@@ -148,7 +148,7 @@ class Player {
         break;
       case GameState::Result:
         resultSeen = true;
-        Click(256 + 40, 416 + 10);
+        mouse_.Click(apptest::kFinishClick);
         break;
       default:
         break;
@@ -164,16 +164,11 @@ class Player {
   void PickNext() {
     const CardTable& table = GetCardTable();
     if (table.flipCount > 0) return;
-    const int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
-    const bool miss = up >= 0 && misses < 3;
-    for (int32_t i = 0; i < table.cardCount; ++i) {
-      const TableCard& card = table.cards[i];
-      if (!card.faceDown) continue;
-      if (up >= 0 && (card.rank == table.cards[up].rank) == miss) continue;
-      if (miss) ++misses;
-      Click(card.x, card.y);
-      return;
-    }
+    const bool miss = CountFaceUp() == 1 && misses < 3;
+    const int target = apptest::NextPick(miss);
+    if (target < 0) return;
+    if (miss) ++misses;
+    Click(table.cards[target].x, table.cards[target].y);
   }
 
   void Click(int x, int y) { mouse_.Click(x, y); }

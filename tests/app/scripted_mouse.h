@@ -10,6 +10,15 @@
 
 namespace apptest {
 
+// The points inside the buttons where a scripted player clicks them.
+struct ClickPoint {
+  int x;
+  int y;
+};
+inline constexpr ClickPoint kStartClick{kStartButtonX + 40, kButtonTop + 10};
+inline constexpr ClickPoint kFinishClick{kFinishButtonX + 40, kButtonTop + 10};
+inline constexpr ClickPoint kQuitClick{kQuitButtonX + 10, kButtonTop + 10};
+
 class ScriptedMouse {
  public:
   void Click(int x, int y) {
@@ -21,6 +30,8 @@ class ScriptedMouse {
     stateAtClick_ = GetGameFlow().state;
     faceUpAtClick_ = CountFaceUp();
   }
+
+  void Click(ClickPoint point) { Click(point.x, point.y); }
 
   // A press and its release in one go.
   void Tap(int x, int y) {
@@ -75,6 +86,19 @@ inline int FirstFaceDownNotOf(int rank) {
     if (table.cards[i].faceDown && table.cards[i].rank != rank) return i;
   }
   return -1;
+}
+
+// The card a pair-playing script turns next: the first face-down one while
+// none is up; then the first of the face-up card's rank, or for a turn meant
+// to miss the first of another rank. -1 when there is none or the turn is
+// complete.
+inline int NextPick(bool miss) {
+  const CardTable& table = GetCardTable();
+  const int faceUp = CountFaceUp();
+  if (faceUp == 0) return FirstFaceDown(-1);
+  if (faceUp != 1) return -1;
+  const int up = table.cards[FindFaceUp(0)].rank;
+  return miss ? FirstFaceDownNotOf(up) : FirstFaceDown(up);
 }
 
 }  // namespace apptest

@@ -90,7 +90,7 @@ class PairPlayer {
           if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
           escapeSent_ = true;
         } else {
-          Click(256 + 40, 416 + 10);
+          mouse_.Click(apptest::kStartClick);
         }
         break;
       case GameState::WaitPick:
@@ -98,7 +98,7 @@ class PairPlayer {
         break;
       case GameState::Result:
         resultSeen = true;
-        Click(256 + 40, 416 + 10);
+        mouse_.Click(apptest::kFinishClick);
         break;
       default:
         break;
@@ -111,8 +111,7 @@ class PairPlayer {
   void PickNext() {
     const CardTable& table = GetCardTable();
     if (table.flipCount > 0) return;
-    const int32_t up = CountFaceUp() == 1 ? FindFaceUp(0) : -1;
-    const int target = apptest::FirstFaceDown(up < 0 ? -1 : table.cards[up].rank);
+    const int target = apptest::NextPick(false);
     if (target >= 0) Click(table.cards[target].x, table.cards[target].y);
   }
 

@@ -36,15 +36,18 @@ class GameFlowTest : public GameFixture {
     GetGameFlow().window = window_;
   }
 
+  // Frames from a turn's second click to its judgement: that card's flip,
+  // then the pause with both cards up.
+  static constexpr int kClickToJudged = kFlipSteps + kJudgeFrames;
   // One turn from GameState::WaitPick: a in frame k, b in frame k + 14 (the
   // first frame that takes clicks again), then up to the judgement in
-  // m + 44. Returns m.
+  // m + kClickToJudged. Returns m.
   int PlayTurn(int32_t a, int32_t b) {
     ClickCard(a);
     Frames(13);
     const int m = next_;
     ClickCard(b);
-    Frames(44);
+    Frames(kClickToJudged);
     return m;
   }
   // Takes pairs in table order until `pairsLeft` remain; each turn starts as
@@ -249,7 +252,7 @@ TEST_F(GameFlowTest, MismatchStaysUpThirtyTwoFramesThenTurnsBackTogether) {
   Frame();  // m + 56
   EXPECT_EQ(GetTurnCounter().count, 2);
   EXPECT_EQ(GetCardTable().cardCount, 52);
-  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + 44}));
+  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
 }
 
 TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
@@ -265,7 +268,7 @@ TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
   EXPECT_EQ(GetCardTable().cardCount, 52);
   EXPECT_EQ(DrawnWith(0).size() - BacksDrawn().size(), 2u);  // both faces up
   Frame();                                                   // m + 44
-  ASSERT_EQ(LastFrame(), m + 44);
+  ASSERT_EQ(LastFrame(), m + kClickToJudged);
   EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
   EXPECT_EQ(GetCardTable().cardCount, 50);
   EXPECT_EQ(BacksDrawn().size(), 50u);
@@ -311,14 +314,14 @@ TEST_F(GameFlowTest, ClicksOnFaceUpCardsAndDuringFlipsAndThePauseAreDropped) {
   Frames(20);
   EXPECT_EQ(CountFaceUp(), 0);
   EXPECT_EQ(GetCardTable().flipCount, 0);
-  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + 44}));
+  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
 }
 
 TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
   DealToFirstPick();
   PlayPairsUntil(1);
   const int m = PlayTurn(0, 1);
-  const int e = m + 44;
+  const int e = m + kClickToJudged;
   ASSERT_EQ(LastFrame(), e);
   EXPECT_EQ(GetCardTable().cardCount, 0);
   EXPECT_EQ(GetGameFlow().state, GameState::Record);
@@ -430,9 +433,9 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   StopMusicBehindTheGamesBack();
   const int click = next_;
   ClickQuitButton();
-  Frames(5);
+  Frames(kPressFrames - 1);
   EXPECT_TRUE(fake::Fake().boxes.empty());
-  Frame();  // click + 6
+  Frame();  // click + kPressFrames
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   const fake::MessageBoxRecord& box = fake::Fake().boxes[0];
   EXPECT_EQ(box.caption, "中断");
@@ -467,8 +470,8 @@ TEST_F(GameFlowTest, QuitConfirmedDuringThePauseDropsTheComparison) {
   ClickCard(b);
   Frames(19);
   fake::Fake().boxAnswers.push_back(platform::IDOK);
-  ClickQuitButton();  // m + 20
-  Frames(6);          // the box in m + 26
+  ClickQuitButton();     // m + 20
+  Frames(kPressFrames);  // the box once the press has shown
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   Frames(40);
   EXPECT_EQ(GetGameFlow().state, GameState::Title);
@@ -487,10 +490,10 @@ TEST_F(GameFlowTest, QuitCancelledLeavesStateCardsAndPauseAsTheyWere) {
   Frames(19);
   fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
   ClickQuitButton();  // m + 20
-  Frames(5);
+  Frames(kPressFrames - 1);
   const std::vector<bool> before = FaceDownFlags();
   const int32_t counterBefore = GetGameFlow().frameCounter;
-  Frame();  // m + 26: the box
+  Frame();  // m + 20 + kPressFrames: the box
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   EXPECT_EQ(GetGameFlow().state, GameState::Judge);
   EXPECT_EQ(GetGameFlow().frameCounter, counterBefore + 1);
@@ -498,7 +501,7 @@ TEST_F(GameFlowTest, QuitCancelledLeavesStateCardsAndPauseAsTheyWere) {
   Frames(17);  // to m + 43
   EXPECT_EQ(GetCardTable().cardCount, 52);
   Frame();  // m + 44
-  ASSERT_EQ(LastFrame(), m + 44);
+  ASSERT_EQ(LastFrame(), m + kClickToJudged);
   EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
   EXPECT_EQ(GetCardTable().cardCount, 50);
   Frame();
@@ -514,12 +517,13 @@ TEST_F(GameFlowTest, QuitConfirmedWhileAMismatchTurnsBackLeavesNoFlipForTheNextG
   ClickCard(b);
   Frames(39);
   fake::Fake().boxAnswers.push_back(platform::IDOK);
-  ClickQuitButton();  // m + 40; the box opens in m + 46, while both cards turn back
-  Frames(6);
+  // The box opens once the press has shown, while both cards turn back.
+  ClickQuitButton();  // m + 40
+  Frames(kPressFrames);
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   ASSERT_EQ(GetCardTable().flipCount, 2);
   Frame();  // m + 47: the title
-  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + 44}));
+  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
   EXPECT_EQ(GetCardTable().flipCount, 0);
   EXPECT_EQ(GetCardTable().cardCount, 0);
 

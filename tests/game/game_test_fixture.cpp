@@ -228,6 +228,6 @@ int32_t GameFixture::MismatchFor(int32_t index) const {
   return -1;
 }
 
-void GameFixture::ClickQuitButton() { ClickFrame(32 + 10, 416 + 10); }
+void GameFixture::ClickQuitButton() { ClickFrame(kQuitButtonX + 10, kButtonTop + 10); }
 
 }  // namespace gametest

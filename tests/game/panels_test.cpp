@@ -1,5 +1,6 @@
 // The turn counter and the ranking board: their pictures, the blink, the
 // order of results, and saving the board.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -177,7 +178,10 @@ TEST_F(PanelsTest, ResultsAreEnteredBehindEqualOnes) {
     board = RankingBoard{};
     for (int32_t value : c.board) board.entries[board.used++] = value;
     board.newest = 4;  // a stale mark from an earlier game
-    EXPECT_EQ(InsertResult(c.turns), c.made);
+    // With no file to merge into, the board's own ranking takes the result.
+    std::remove((workDir_ + "/data/flipwell.sav").c_str());
+    ASSERT_TRUE(SaveResult(c.turns));
+    EXPECT_EQ(board.newest != -1, c.made);
     EXPECT_EQ(std::vector<int32_t>(board.entries, board.entries + 5), c.entries);
     EXPECT_EQ(board.used, c.used);
     EXPECT_EQ(board.newest, c.newest);
@@ -185,8 +189,8 @@ TEST_F(PanelsTest, ResultsAreEnteredBehindEqualOnes) {
 }
 
 TEST_F(PanelsTest, SaveWritesTheBoardToTheRecordFileBelowTheWorkingFolder) {
-  SetBoard({26, 31, 40});
-  ASSERT_TRUE(SaveRecords());
+  SetBoard({26, 31});
+  ASSERT_TRUE(SaveResult(40));
   std::ifstream file(workDir_ + "/data/flipwell.sav", std::ios::binary);
   ASSERT_TRUE(file.good());
   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
@@ -200,7 +204,12 @@ TEST_F(PanelsTest, SaveWritesTheBoardToTheRecordFileBelowTheWorkingFolder) {
 TEST_F(PanelsTest, SaveFailsWhenTheDataFolderCannotBeMade) {
   std::ofstream(workDir_ + "/data") << "not a folder";
   SetBoard({26});
-  EXPECT_FALSE(SaveRecords());
+  EXPECT_FALSE(SaveResult(30));
+  // The board shows the result all the same.
+  const RankingBoard& board = GetRankingBoard();
+  EXPECT_EQ(std::vector<int32_t>(board.entries, board.entries + 5),
+            (std::vector<int32_t>{26, 30, 0, 0, 0}));
+  EXPECT_EQ(board.newest, 1);
 }
 
 }  // namespace

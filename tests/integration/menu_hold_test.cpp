@@ -25,6 +25,7 @@
 #include "platform/fake/fake_platform.h"
 #include "sound/sound_table.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ class Player {
     last_ = state;
     switch (state) {
       case GameState::Title:
-        Click(now + 40, 256 + 40, 416 + 10);  // the start button
+        Click(now + 40, apptest::kStartClick.x, apptest::kStartClick.y);
         break;
       case GameState::Dealing:
         if (holdMenus_) HoldMenu(now + 10 * 16 + 5, kDealHold, 0);

@@ -62,7 +62,7 @@ class SessionPlayer {
           if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
           escapeSent_ = true;
         } else {
-          ClickLogical(256 + 40, 416 + 10);  // the start button
+          ClickLogical(apptest::kStartClick);
         }
         break;
       case GameState::WaitPick:
@@ -70,7 +70,7 @@ class SessionPlayer {
         break;
       case GameState::Result:
         ++gamesFinished_;
-        ClickLogical(256 + 40, 416 + 10);  // the finish button
+        ClickLogical(apptest::kFinishClick);
         break;
       default:
         break;
@@ -105,7 +105,7 @@ class SessionPlayer {
       extraDone_ = true;
       if (pairs_ == 3 || pairs_ == 14) {
         ++quitBoxes_;
-        ClickLogical(32 + 60, 416 + 10);
+        ClickLogical(apptest::kQuitClick);
         mouse_.StopAwaiting();
         return;
       }
@@ -124,21 +124,14 @@ class SessionPlayer {
         return;
       }
     }
-    int target = -1;
     const int faceUp = CountFaceUp();
-    if (faceUp == 0) {
-      target = apptest::FirstFaceDown(-1);
+    // The first turn of each game misses, every later one is a pair.
+    const int target = apptest::NextPick(!missedThisGame_);
+    if (faceUp == 1 && !missedThisGame_) {
+      missedThisGame_ = true;
     } else if (faceUp == 1) {
-      const TableCard& up = table.cards[FindFaceUp(0)];
-      // The first turn of each game misses, every later one is a pair.
-      if (!missedThisGame_) {
-        target = apptest::FirstFaceDownNotOf(up.rank);
-        missedThisGame_ = true;
-      } else {
-        target = apptest::FirstFaceDown(up.rank);
-        ++pairs_;
-        extraDone_ = false;
-      }
+      ++pairs_;
+      extraDone_ = false;
     }
     if (target < 0) return;
     const TableCard& card = table.cards[target];
@@ -159,6 +152,7 @@ class SessionPlayer {
     ClickLogical(card.x, card.y, picks_ % 3 == 0);
   }
 
+  void ClickLogical(apptest::ClickPoint point) { ClickLogical(point.x, point.y); }
   void ClickLogical(int x, int y, bool tap = false) {
     const AppState& app = GetAppState();
     if (GetGameFlow().state == GameState::Title) missedThisGame_ = false;

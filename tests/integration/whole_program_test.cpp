@@ -64,7 +64,7 @@ class Player {
           }
           escapeSent_ = true;
         } else {
-          Click(256 + 40, 416 + 10);  // the start button
+          mouse_.Click(apptest::kStartClick);
         }
         break;
       case GameState::WaitPick:
@@ -77,7 +77,7 @@ class Player {
           turnsShown_ = GetTurnCounter().count;
           recordFile_ = ReadWholeFile("data/flipwell.sav");
         }
-        Click(256 + 40, 416 + 10);  // the finish button
+        mouse_.Click(apptest::kFinishClick);
         break;
       default:
         break;
@@ -106,21 +106,11 @@ class Player {
   void PickNextCard() {
     const CardTable& table = GetCardTable();
     if (table.flipCount > 0) return;
-    const int faceUp = CountFaceUp();
-    int target = -1;
-    if (faceUp == 0) {
-      target = apptest::FirstFaceDown(-1);
-    } else if (faceUp == 1) {
-      const TableCard& up = table.cards[FindFaceUp(0)];
-      // The first turns miss, every later one is a pair.
-      if (mismatches_ < missesWanted_) {
-        target = apptest::FirstFaceDownNotOf(up.rank);
-        ++mismatches_;
-      } else {
-        target = apptest::FirstFaceDown(up.rank);
-        ++pairs_;
-      }
-    }
+    const bool second = CountFaceUp() == 1;
+    // The first turns miss, every later one is a pair.
+    const bool miss = mismatches_ < missesWanted_;
+    const int target = apptest::NextPick(miss);
+    if (second) ++(miss ? mismatches_ : pairs_);
     if (target < 0) return;
     // Logical positions are client positions at the scale of 1.0.
     const TableCard& card = table.cards[target];
@@ -355,8 +345,8 @@ TEST_F(WholeProgramTest, TapsInOneSlotAreTakenByTheFrameAfterIt) {
         int y = 0;
         if (flow.state == GameState::Title && t.taps == 0 && frame >= 10) {
           t.target = -1;
-          x = 256 + 40;
-          y = 416 + 10;
+          x = apptest::kStartClick.x;
+          y = apptest::kStartClick.y;
         } else if (flow.state == GameState::WaitPick && table.flipCount == 0 && CountFaceUp() < 2) {
           // Four turns' picks; the cards that differ are turned back in between.
           if (t.taps == 9) {

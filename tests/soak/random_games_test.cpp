@@ -89,11 +89,11 @@ class RandomPlayer {
         if (gamesThisRun_ >= kGamesPerRun) {
           SendEscapeOnce();
         } else {
-          ClickButton(256);
+          ClickButton(kStartButtonX);
         }
         return;
       case GameState::Result:
-        ClickButton(256);
+        ClickButton(kFinishButtonX);
         return;
       case GameState::Dealing:
         Forget();
@@ -107,7 +107,7 @@ class RandomPlayer {
     if (what < 0.05) {
       Click(Between(0, 639), Between(0, 479));
     } else if (what < 0.0501) {
-      ClickButton(32);
+      ClickButton(kQuitButtonX);
     } else {
       ClickCard();
     }
@@ -192,7 +192,9 @@ class RandomPlayer {
 
   void Click(int x, int y) { mouse_.Click(x, y); }
 
-  void ClickButton(int left) { Click(left + Between(0, 127), 416 + Between(0, 31)); }
+  void ClickButton(int left) {
+    Click(left + Between(0, kButtonWidth - 1), kButtonTop + Between(0, kButtonHeight - 1));
+  }
 
   // A face-down card: the partner of the card already up if it is known, a
   // known pair to begin a turn, else one not seen yet; and now and then
@@ -225,7 +227,8 @@ class RandomPlayer {
     }
     if (target < 0) target = faceDown[Between(0, faceDownCount - 1)];
     const TableCard& card = table.cards[target];
-    Click(card.x + Between(-24, 24), card.y + Between(-37, 37));
+    Click(card.x + Between(1 - kCardHalfWidth, kCardHalfWidth - 1),
+          card.y + Between(-kCardHalfHeight, kCardHalfHeight));
   }
 
   bool KnownTwice(int32_t rank) const {

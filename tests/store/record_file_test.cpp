@@ -316,8 +316,8 @@ TEST_F(RecordFileTest, CurrentDirectoryOf242CharactersFailsBeforeTheFileIsTouche
 namespace {
 
 // The merge of a save: adds one result behind equal ones, as the board does.
-void AddTwentySeven(int32_t (&entries)[kRecordEntryCount], void* context) {
-  ++*static_cast<int*>(context);
+void AddTwentySeven(int32_t (&entries)[kRecordEntryCount], int& merges) {
+  ++merges;
   int i = 0;
   while (i < kRecordEntryCount && entries[i] != 0 && entries[i] <= 27) {
     ++i;
@@ -359,7 +359,9 @@ TEST_F(RecordFileTest, UpdateMergesIntoAValidFileAndWritesTheGivenEntriesOverAny
     }
     Entries entries = {27, 40, 0, 0, 0};  // this run's board, with its result
     int merges = 0;
-    ASSERT_TRUE(UpdateRecordFile(entries, AddTwentySeven, &merges, kRecordName));
+    ASSERT_TRUE(UpdateRecordFile(
+        entries, kRecordName,
+        [&merges](int32_t(&merged)[kRecordEntryCount]) { AddTwentySeven(merged, merges); }));
     EXPECT_EQ(merges, c.merged ? 1 : 0);
     ExpectEntries(entries, c.after);
     Entries onDisk = {};
@@ -376,7 +378,7 @@ TEST_F(RecordFileTest, UpdateThatChangesNothingLeavesTheFileAlone) {
   struct stat before;
   ASSERT_EQ(stat(kRecordPath, &before), 0);
   Entries entries = {};
-  ASSERT_TRUE(UpdateRecordFile(entries, nullptr, nullptr, kRecordName));
+  ASSERT_TRUE(UpdateRecordFile(entries, kRecordName));
   ExpectEntries(entries, {12, 20, 30, 0, 0});
   struct stat after;
   ASSERT_EQ(stat(kRecordPath, &after), 0);
@@ -398,7 +400,9 @@ TEST_F(RecordFileTest, FileReplacedWhileWeWaitedForItsLockIsReadAsReplaced) {
     Entries entries = {30, 40, 0, 0, 0};
     if (updating) {
       int merges = 0;
-      ASSERT_TRUE(UpdateRecordFile(entries, AddTwentySeven, &merges, kRecordName));
+      ASSERT_TRUE(UpdateRecordFile(
+          entries, kRecordName,
+          [&merges](int32_t(&merged)[kRecordEntryCount]) { AddTwentySeven(merged, merges); }));
       ExpectEntries(entries, {26, 27, 30, 40, 0});
     } else {
       ASSERT_TRUE(ReadRecordFile(entries, kRecordName));
