@@ -40,7 +40,7 @@ def run_until_the_box_is_closed(binary, folder, env):
             while not box and time.time() < deadline and process.poll() is None:
                 box = visible_windows(name="^エラー$")
                 time.sleep(0.1)
-            check(box != [], "the error box appears")
+            check(box != [], f"the error box appears (the program: {process.poll() or 'running'})")
             check(visible_windows(name="^Flipwell$") == [], "the game's window is not shown")
             check(process.poll() is None, "the program waits for the box to be closed")
             # A key sent in the moment the box is mapped may come before the
