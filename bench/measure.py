@@ -284,11 +284,14 @@ class Measure:
         programs += [(name, path, None) for name, path in self.comparisons]
         samples = {name: {"map": [], "colour": [], "present": [], "hwm": [], "anon": [], "file": [], "shmem": []}
                    for name, _, _ in programs}
-        rounds = 1 + self.args.runs  # the first round warms caches and homes up and is dropped
+        # The first round warms caches and homes up and is dropped, but in the
+        # quick mode, which takes each figure once.
+        warm_up = 0 if self.args.quick else 1
+        rounds = warm_up + self.args.runs
         per_round = []  # each kept round: {program: {figure: value}}, for ratios within a round
         for round_number in range(rounds):
             this_round = {}
-            if round_number > 0:
+            if round_number >= warm_up:
                 per_round.append(this_round)
             for name, binary, colour in programs:
                 program = self.launch(name, binary, colour)
@@ -305,7 +308,7 @@ class Measure:
                 for line in program.stderr_lines():
                     if line.startswith("trace first-present-ns "):
                         present = (int(line.split()[2]) - program.facts["launch-ns"]) / 1e6
-                if round_number == 0:
+                if round_number < warm_up:
                     continue
                 s = samples[name]
                 s["map"].append(program.ms_after_launch("map-ns"))
@@ -331,16 +334,25 @@ class Measure:
             folder = tempfile.mkdtemp(prefix="game-", dir=self.scratch)
             previous = os.environ.copy()
             os.environ.update(self.env)
+            game = None
             try:
                 # The player reports each step; those lines go with the log.
                 with contextlib.redirect_stdout(sys.stderr):
-                    game = play_game.Game(self.game, folder)
+                    # The player reads the deal from the game's diagnostic
+                    # lines, which are off unless asked for.
+                    game = play_game.Game(self.game, folder, diagnostics=True)
                     play_game.play_whole_game(game)
                     play_game.wait_for(game, lambda p: play_game.region_has_ink(p, 256, 416, 384, 448),
                                        "the result screen appears")
                     time.sleep(1.0)
                     hwm = proc_status_kb(game.process.pid, "VmHWM")
                     game.quit()
+            except BaseException:
+                # A game the player left behind would weigh on the next steps.
+                if game is not None and game.process.poll() is None:
+                    game.process.kill()
+                    game.process.wait(timeout=10)
+                raise
             finally:
                 os.environ.clear()
                 os.environ.update(previous)
@@ -578,6 +590,8 @@ class Measure:
                    f"--benchmark_repetitions={self.args.bench_repetitions}",
                    "--benchmark_report_aggregates_only=true",
                    f"--benchmark_out={output}", "--benchmark_out_format=json"]
+        if self.args.bench_min_time:
+            command.append(f"--benchmark_min_time={self.args.bench_min_time}")
         # With one repetition there are no aggregates, only the run itself.
         wanted = "median" if self.args.bench_repetitions > 1 else None
 
@@ -603,10 +617,16 @@ class Measure:
         self.results["bench_context"] = data.get("context", {})
         # The queue sizes again with Qt's offscreen platform: flush, paint and
         # present without an X server.
-        if not self.args.bench_filter or "QueueSize" in self.args.bench_filter:
+        if self.offscreen_queue():
             _, offscreen = run_bench("BM_QueueSize", dict(self.env, QT_QPA_PLATFORM="offscreen"))
             for name, figures in offscreen.items():
                 medians[name + " (offscreen)"] = dict(figures, presented=None)
+
+    def offscreen_queue(self):
+        return not self.args.bench_filter or "QueueSize" in self.args.bench_filter
+
+    def steps(self):
+        return self.args.only or list(STEPS)
 
     def machine(self):
         model = ""
@@ -622,23 +642,69 @@ class Measure:
         self.results["machine"] = self.machine()
         self.start_bus()
         try:
-            steps = self.args.only or ["startup", "game", "idle", "pacing", "bench"]
-            if "startup" in steps:
-                self.startup_and_memory()
-                self.openal_context()
-            if "game" in steps:
-                self.whole_game_memory()
-            if "idle" in steps:
-                self.idle_cpu()
-            if "pacing" in steps:
-                self.pacing()
-            if "bench" in steps:
-                self.benchmarks()
+            actions = {"startup": (self.startup_and_memory, self.openal_context),
+                       "game": (self.whole_game_memory,), "idle": (self.idle_cpu,),
+                       "pacing": (self.pacing,), "bench": (self.benchmarks,)}
+            for step in self.steps():
+                # A step that fails is told at the end; the others still run,
+                # so that one broken step does not hide every other figure.
+                started = time.monotonic()
+                try:
+                    for action in actions[step]:
+                        action()
+                    log(f"step {step} took {time.monotonic() - started:.0f} s")
+                except Exception as error:  # noqa: BLE001 - any failure of a step is reported
+                    log(f"error: the {step} step failed: {type(error).__name__}: {error}")
+                    self.results.setdefault("failed_steps", {})[step] = f"{type(error).__name__}: {error}"
         finally:
             self.stop_bus()
         self.results["machine"]["load_after"] = os.getloadavg()
         shutil.rmtree(self.scratch, ignore_errors=True)
         return self.results
+
+
+STEPS = ("startup", "game", "idle", "pacing", "bench")
+
+
+def missing_figures(results, steps, offscreen_queue):
+    """What each step that ran should have taken and did not: the game's own
+    figures, which every run takes (the comparison games may be missing or
+    fail to start; their rows are then empty and nothing is missing)."""
+    missing = [f"{step}: the step failed ({why})" for step, why in results.get("failed_steps", {}).items()]
+    failed = results.get("failed_steps", {})
+
+    def need(step, value, what):
+        if step not in failed and value is None:
+            missing.append(f"{step}: {what}")
+
+    if "startup" in steps:
+        startup = results.get("startup", {})
+        for name, keys in (("flipwell", ("map", "colour", "hwm", "anon")), ("flipwell (trace)", ("map", "present")),
+                           ("minimal Qt window", ("map", "colour", "hwm"))):
+            for key in keys:
+                need("startup", startup.get(name, {}).get(key), f"{name} {key}")
+        for case in ("game", "sends", "sources"):
+            need("startup", results.get("openal_context_mb", {}).get(case), f"OpenAL context, {case}")
+    if "game" in steps:
+        need("game", results.get("whole_game_hwm", {}).get("median"), "peak memory after a whole game")
+    if "idle" in steps:
+        for name in ("flipwell", "flipwell waiting for a pick", "flipwell busy-wait", "flipwell repaint every frame",
+                     "flipwell, OpenAL limiter on"):
+            need("idle", results.get("idle_cpu", {}).get(name, {}).get("cpu"), f"CPU of {name}")
+    if "pacing" in steps:
+        for name in ("flipwell (trace)", "flipwell repainting", "flipwell busy-wait"):
+            r = results.get("pacing", {}).get(name, {})
+            for phase in ("title", "play", "zoomed"):
+                need("pacing", r.get(phase), f"{name} intervals at {phase}")
+            need("pacing", r.get("click_latency_ms_median"), f"{name} click latency")
+            need("pacing", r.get("hwm_play"), f"{name} peak memory after play")
+    if "bench" in steps and "bench" not in failed:
+        bench = results.get("bench", {})
+        if not any(not name.endswith("(offscreen)") for name in bench):
+            missing.append("bench: no benchmark figure")
+        if offscreen_queue and not any(name.endswith("(offscreen)") for name in bench):
+            missing.append("bench: no queue size figure with Qt's offscreen platform")
+    return missing
 
 
 def card_centre(n):
@@ -803,16 +869,36 @@ def main():
     parser.add_argument("--bench-filter", default="")
     parser.add_argument("--no-comparisons", action="store_true")
     parser.add_argument("--game-runs", type=int, default=3, help="whole games played for the peak memory after one")
-    parser.add_argument("--only", action="append", choices=["startup", "game", "idle", "pacing", "bench"])
+    parser.add_argument("--bench-min-time", type=float, help="seconds each benchmark runs at the least")
+    parser.add_argument("--only", action="append", choices=STEPS)
+    parser.add_argument("--quick", action="store_true",
+                        help="each step once, short, without the comparison games: shows that every figure "
+                             "is taken, not what it is (the test suite runs this)")
     parser.add_argument("--json", help="also write the results here")
     args = parser.parse_args()
+    # The programs run in folders of their own.
+    args.build = os.path.abspath(args.build)
+    if args.quick:
+        args.runs = args.idle_runs = args.game_runs = args.bench_repetitions = 1
+        args.idle_seconds = args.pacing_seconds = 2.0
+        args.settle = 1.0
+        args.bench_min_time = 0.01
+        args.no_comparisons = True
     if not os.environ.get("DISPLAY"):
         sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh")
-    results = Measure(args).run_all()
+    measure = Measure(args)
+    results = measure.run_all()
+    missing = missing_figures(results, measure.steps(), measure.offscreen_queue())
+    results["missing"] = missing
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)
     print_table(results)
+    if missing:
+        print("\nNot taken:", file=sys.stderr)
+        for what in missing:
+            print(f"  {what}", file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":
