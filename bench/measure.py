@@ -20,6 +20,12 @@ reported:
   how many lie within 16 +/- 1 ms; clicks and the frame that shows them;
 - the Google benchmarks (frame cost, sprite queue flush against the exchange
   sort).
+
+Each of the game's figures must be taken: a step that fails, or leaves one
+of them out, is named at the end, and the run ends with status 1 after the
+tables of what was taken. --quick takes every step once and briefly, without
+the comparison games, and times the frames of the game's own loop only; the
+test suite runs it so that no step breaks unseen. Its figures say nothing.
 """
 import argparse
 import contextlib
@@ -547,11 +553,17 @@ class Measure:
                 "hwm_play": hwm_play / 1024 if hwm_play else None,
                 "hwm_zoomed": hwm_zoomed / 1024 if hwm_zoomed else None}
 
-    def pacing(self):
+    def pacing_variants(self):
+        """The programs whose frames are timed. The quick mode times the game's
+        own frame loop only: the two old loops write the same trace, and the
+        idle step starts and measures them as well."""
         variants = [("flipwell (trace)", self.trace), ("flipwell repainting", self.repaint),
                     ("flipwell busy-wait", self.spin)]
+        return variants[:1] if self.args.quick else variants
+
+    def pacing(self):
         out = {}
-        for name, binary in variants:
+        for name, binary in self.pacing_variants():
             phases = {"title": [], "play": [], "zoomed": []}
             clicks = []
             sent = 0
@@ -666,12 +678,14 @@ class Measure:
 STEPS = ("startup", "game", "idle", "pacing", "bench")
 
 
-def missing_figures(results, steps, offscreen_queue):
-    """What each step that ran should have taken and did not: the game's own
-    figures, which every run takes (the comparison games may be missing or
-    fail to start; their rows are then empty and nothing is missing)."""
+def missing_figures(results, measure):
+    """What each step the run asked for should have taken and did not: the
+    game's own figures, which every run takes (the comparison games may be
+    missing or fail to start; their rows are then empty and nothing is
+    missing)."""
     missing = [f"{step}: the step failed ({why})" for step, why in results.get("failed_steps", {}).items()]
     failed = results.get("failed_steps", {})
+    steps = measure.steps()
 
     def need(step, value, what):
         if step not in failed and value is None:
@@ -692,7 +706,7 @@ def missing_figures(results, steps, offscreen_queue):
                      "flipwell, OpenAL limiter on"):
             need("idle", results.get("idle_cpu", {}).get(name, {}).get("cpu"), f"CPU of {name}")
     if "pacing" in steps:
-        for name in ("flipwell (trace)", "flipwell repainting", "flipwell busy-wait"):
+        for name, _ in measure.pacing_variants():
             r = results.get("pacing", {}).get(name, {})
             for phase in ("title", "play", "zoomed"):
                 need("pacing", r.get(phase), f"{name} intervals at {phase}")
@@ -702,7 +716,7 @@ def missing_figures(results, steps, offscreen_queue):
         bench = results.get("bench", {})
         if not any(not name.endswith("(offscreen)") for name in bench):
             missing.append("bench: no benchmark figure")
-        if offscreen_queue and not any(name.endswith("(offscreen)") for name in bench):
+        if measure.offscreen_queue() and not any(name.endswith("(offscreen)") for name in bench):
             missing.append("bench: no queue size figure with Qt's offscreen platform")
     return missing
 
@@ -888,7 +902,7 @@ def main():
         sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh")
     measure = Measure(args)
     results = measure.run_all()
-    missing = missing_figures(results, measure.steps(), measure.offscreen_queue())
+    missing = missing_figures(results, measure)
     results["missing"] = missing
     if args.json:
         with open(args.json, "w") as f:
