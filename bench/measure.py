@@ -18,6 +18,8 @@ reported:
   comparisons; the X server's share during the same window beside it;
 - frame pacing: intervals between frame starts at the title and in play, and
   how many lie within 16 +/- 1 ms; clicks and the frame that shows them;
+- a click's latency: from the press to the first changed pixel of the card's
+  cell, read through MIT-SHM (flipwell_pixel_probe), on the game as built;
 - the Google benchmarks (frame cost, sprite queue flush against the exchange
   sort).
 
@@ -237,6 +239,7 @@ class Measure:
         self.repaint = os.path.join(self.bench_dir, "flipwell_repaint_trace")
         self.qt_baseline = os.path.join(self.bench_dir, "flipwell_qt_baseline")
         self.openal_probe = os.path.join(self.bench_dir, "flipwell_openal_probe")
+        self.pixel_probe = os.path.join(self.bench_dir, "flipwell_pixel_probe")
         self.scratch = tempfile.mkdtemp(prefix="flipwell-measure-")
         self.env = dict(os.environ)
         runtime = os.path.join(self.scratch, "runtime")
@@ -594,6 +597,60 @@ class Measure:
             })
         self.results["pacing"] = out
 
+    # A click's latency to the screen.
+
+    def click_latency(self):
+        """From the press to the first changed pixel of the card's cell, on the
+        game as built: the cell read through MIT-SHM as fast as the server
+        answers (flipwell_pixel_probe), the press sent by xdotool. Each card is
+        a face-down one clicked when no other is turning, so the cell changes
+        only by the press."""
+        cards = (0, 13, 25, 38, 1, 14, 26, 39)[:4 if self.args.quick else 8]
+        after_send, before_send, polls = [], [], []
+        for _ in range(self.args.runs):
+            program = self.launch("flipwell latency", self.game)
+            if not program.mapped():
+                program.stop()
+                continue
+            window = program.facts["window"]
+            time.sleep(self.args.settle)
+            self.click(window, 320, 432)  # the start button
+            time.sleep(4.0)  # the button's press, then the deal of 52 cards
+            x, y, w, h = self.client(window)
+            for n in cards:
+                cx, cy = card_centre(n)
+                # The cell's inside, in screen pixels, with the pointer already on it.
+                left, top = x + (cx - 20) * w // 640, y + (cy - 30) * h // 480
+                right, bottom = x + (cx + 20) * w // 640, y + (cy + 30) * h // 480
+                run("xdotool", "mousemove", str(x + int((cx + 0.5) * w / 640)), str(y + int((cy + 0.5) * h / 480)))
+                time.sleep(0.2)
+                probe = subprocess.Popen([self.pixel_probe, str(left), str(top), str(right - left),
+                                          str(bottom - top), "1000"], stdout=subprocess.PIPE, text=True)
+                if probe.stdout.readline().strip() != "ready":
+                    probe.wait(timeout=10)
+                    continue
+                before = time.monotonic_ns()
+                run("xdotool", "mousedown", "1")
+                after = time.monotonic_ns()
+                facts = dict(line.split() for line in probe.stdout.read().splitlines() if line.strip())
+                probe.wait(timeout=10)
+                run("xdotool", "mouseup", "1")
+                changed = int(facts.get("changed-ns", -1))
+                if changed > 0:
+                    after_send.append((changed - after) / 1e6)
+                    before_send.append((changed - before) / 1e6)
+                    polls.append(int(facts.get("poll-us", 0)))
+                    log(f"latency card {n}: first changed pixel {after_send[-1]:.1f} ms after the press")
+                else:
+                    log(f"latency card {n}: the cell did not change within 1 s")
+                time.sleep(1.5)  # a second card turned back, or a pair gone, before the next
+            self.keys(window, "Escape")
+            program.wait_exit()
+        self.results["click_latency"] = {
+            "median_ms": median(after_send), "min_ms": min(after_send, default=None),
+            "max_ms": max(after_send, default=None), "median_from_send_ms": median(before_send),
+            "poll_us": median(polls), "samples": after_send, "presses": len(cards) * self.args.runs}
+
     # Google benchmarks.
 
     def benchmarks(self):
@@ -656,7 +713,7 @@ class Measure:
         try:
             actions = {"startup": (self.startup_and_memory, self.openal_context),
                        "game": (self.whole_game_memory,), "idle": (self.idle_cpu,),
-                       "pacing": (self.pacing,), "bench": (self.benchmarks,)}
+                       "pacing": (self.pacing,), "latency": (self.click_latency,), "bench": (self.benchmarks,)}
             for step in self.steps():
                 # A step that fails is told at the end; the others still run,
                 # so that one broken step does not hide every other figure.
@@ -675,7 +732,7 @@ class Measure:
         return self.results
 
 
-STEPS = ("startup", "game", "idle", "pacing", "bench")
+STEPS = ("startup", "game", "idle", "pacing", "latency", "bench")
 
 
 def missing_figures(results, measure):
@@ -712,6 +769,8 @@ def missing_figures(results, measure):
                 need("pacing", r.get(phase), f"{name} intervals at {phase}")
             need("pacing", r.get("click_latency_ms_median"), f"{name} click latency")
             need("pacing", r.get("hwm_play"), f"{name} peak memory after play")
+    if "latency" in steps:
+        need("latency", results.get("click_latency", {}).get("median_ms"), "a click's first changed pixel")
     if "bench" in steps and "bench" not in failed:
         bench = results.get("bench", {})
         if not any(not name.endswith("(offscreen)") for name in bench):
@@ -848,6 +907,12 @@ def print_table(results):
                   f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
             print(f"{name:<20} peak memory (VmHWM) after play {fmt(r['hwm_play'])} MB, "
                   f"after zoomed play {fmt(r['hwm_zoomed'])} MB")
+    if results.get("click_latency"):
+        c = results["click_latency"]
+        print(f"\nA click to the first changed pixel of its card's cell (the game as built, cell read every "
+              f"{fmt(c['poll_us'], '{:.0f}')} µs): median {fmt(c['median_ms'])} ms, {fmt(c['min_ms'])} to "
+              f"{fmt(c['max_ms'])} ({len(c['samples'])} of {c['presses']} presses; from the press's return; "
+              f"{fmt(c['median_from_send_ms'])} ms from before xdotool started)")
     if "bench" in results:
         b = results["bench"]
         print("\nGoogle benchmarks (median of repetitions; real time)")
