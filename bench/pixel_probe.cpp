@@ -46,10 +46,9 @@ int main(int argc, char** argv) {
   }
   const int screen = DefaultScreen(display);
   XShmSegmentInfo segment{};
-  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
-                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                                  nullptr, &segment, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
+  XImage* image = XShmCreateImage(
+      display, DefaultVisual(display, screen), static_cast<unsigned>(DefaultDepth(display, screen)),
+      ZPixmap, nullptr, &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (image == nullptr) return 2;
   const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
