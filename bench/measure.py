@@ -18,8 +18,16 @@ reported:
   comparisons; the X server's share during the same window beside it;
 - frame pacing: intervals between frame starts at the title and in play, and
   how many lie within 16 +/- 1 ms; clicks and the frame that shows them;
+- a click's latency: from the press to the first changed pixel of the card's
+  cell, read through MIT-SHM (flipwell_pixel_probe), on the game as built;
 - the Google benchmarks (frame cost, sprite queue flush against the exchange
   sort).
+
+Each of the game's figures must be taken: a step that fails, or leaves one
+of them out, is named at the end, and the run ends with status 1 after the
+tables of what was taken. --quick takes every step once and briefly, without
+the comparison games, and times the frames of the game's own loop only; the
+test suite runs it so that no step breaks unseen. Its figures say nothing.
 """
 import argparse
 import contextlib
@@ -231,6 +239,7 @@ class Measure:
         self.repaint = os.path.join(self.bench_dir, "flipwell_repaint_trace")
         self.qt_baseline = os.path.join(self.bench_dir, "flipwell_qt_baseline")
         self.openal_probe = os.path.join(self.bench_dir, "flipwell_openal_probe")
+        self.pixel_probe = os.path.join(self.bench_dir, "flipwell_pixel_probe")
         self.scratch = tempfile.mkdtemp(prefix="flipwell-measure-")
         self.env = dict(os.environ)
         runtime = os.path.join(self.scratch, "runtime")
@@ -284,11 +293,14 @@ class Measure:
         programs += [(name, path, None) for name, path in self.comparisons]
         samples = {name: {"map": [], "colour": [], "present": [], "hwm": [], "anon": [], "file": [], "shmem": []}
                    for name, _, _ in programs}
-        rounds = 1 + self.args.runs  # the first round warms caches and homes up and is dropped
+        # The first round warms caches and homes up and is dropped, but in the
+        # quick mode, which takes each figure once.
+        warm_up = 0 if self.args.quick else 1
+        rounds = warm_up + self.args.runs
         per_round = []  # each kept round: {program: {figure: value}}, for ratios within a round
         for round_number in range(rounds):
             this_round = {}
-            if round_number > 0:
+            if round_number >= warm_up:
                 per_round.append(this_round)
             for name, binary, colour in programs:
                 program = self.launch(name, binary, colour)
@@ -305,7 +317,7 @@ class Measure:
                 for line in program.stderr_lines():
                     if line.startswith("trace first-present-ns "):
                         present = (int(line.split()[2]) - program.facts["launch-ns"]) / 1e6
-                if round_number == 0:
+                if round_number < warm_up:
                     continue
                 s = samples[name]
                 s["map"].append(program.ms_after_launch("map-ns"))
@@ -331,16 +343,25 @@ class Measure:
             folder = tempfile.mkdtemp(prefix="game-", dir=self.scratch)
             previous = os.environ.copy()
             os.environ.update(self.env)
+            game = None
             try:
                 # The player reports each step; those lines go with the log.
                 with contextlib.redirect_stdout(sys.stderr):
-                    game = play_game.Game(self.game, folder)
+                    # The player reads the deal from the game's diagnostic
+                    # lines, which are off unless asked for.
+                    game = play_game.Game(self.game, folder, diagnostics=True)
                     play_game.play_whole_game(game)
                     play_game.wait_for(game, lambda p: play_game.region_has_ink(p, 256, 416, 384, 448),
                                        "the result screen appears")
                     time.sleep(1.0)
                     hwm = proc_status_kb(game.process.pid, "VmHWM")
                     game.quit()
+            except BaseException:
+                # A game the player left behind would weigh on the next steps.
+                if game is not None and game.process.poll() is None:
+                    game.process.kill()
+                    game.process.wait(timeout=10)
+                raise
             finally:
                 os.environ.clear()
                 os.environ.update(previous)
@@ -535,11 +556,17 @@ class Measure:
                 "hwm_play": hwm_play / 1024 if hwm_play else None,
                 "hwm_zoomed": hwm_zoomed / 1024 if hwm_zoomed else None}
 
-    def pacing(self):
+    def pacing_variants(self):
+        """The programs whose frames are timed. The quick mode times the game's
+        own frame loop only: the two old loops write the same trace, and the
+        idle step starts and measures them as well."""
         variants = [("flipwell (trace)", self.trace), ("flipwell repainting", self.repaint),
                     ("flipwell busy-wait", self.spin)]
+        return variants[:1] if self.args.quick else variants
+
+    def pacing(self):
         out = {}
-        for name, binary in variants:
+        for name, binary in self.pacing_variants():
             phases = {"title": [], "play": [], "zoomed": []}
             clicks = []
             sent = 0
@@ -570,6 +597,60 @@ class Measure:
             })
         self.results["pacing"] = out
 
+    # A click's latency to the screen.
+
+    def click_latency(self):
+        """From the press to the first changed pixel of the card's cell, on the
+        game as built: the cell read through MIT-SHM as fast as the server
+        answers (flipwell_pixel_probe), the press sent by xdotool. Each card is
+        a face-down one clicked when no other is turning, so the cell changes
+        only by the press."""
+        cards = (0, 13, 25, 38, 1, 14, 26, 39)[:4 if self.args.quick else 8]
+        after_send, before_send, polls = [], [], []
+        for _ in range(self.args.runs):
+            program = self.launch("flipwell latency", self.game)
+            if not program.mapped():
+                program.stop()
+                continue
+            window = program.facts["window"]
+            time.sleep(self.args.settle)
+            self.click(window, 320, 432)  # the start button
+            time.sleep(4.0)  # the button's press, then the deal of 52 cards
+            x, y, w, h = self.client(window)
+            for n in cards:
+                cx, cy = card_centre(n)
+                # The cell's inside, in screen pixels, with the pointer already on it.
+                left, top = x + (cx - 20) * w // 640, y + (cy - 30) * h // 480
+                right, bottom = x + (cx + 20) * w // 640, y + (cy + 30) * h // 480
+                run("xdotool", "mousemove", str(x + int((cx + 0.5) * w / 640)), str(y + int((cy + 0.5) * h / 480)))
+                time.sleep(0.2)
+                probe = subprocess.Popen([self.pixel_probe, str(left), str(top), str(right - left),
+                                          str(bottom - top), "1000"], stdout=subprocess.PIPE, text=True)
+                if probe.stdout.readline().strip() != "ready":
+                    probe.wait(timeout=10)
+                    continue
+                before = time.monotonic_ns()
+                run("xdotool", "mousedown", "1")
+                after = time.monotonic_ns()
+                facts = dict(line.split() for line in probe.stdout.read().splitlines() if line.strip())
+                probe.wait(timeout=10)
+                run("xdotool", "mouseup", "1")
+                changed = int(facts.get("changed-ns", -1))
+                if changed > 0:
+                    after_send.append((changed - after) / 1e6)
+                    before_send.append((changed - before) / 1e6)
+                    polls.append(int(facts.get("poll-us", 0)))
+                    log(f"latency card {n}: first changed pixel {after_send[-1]:.1f} ms after the press")
+                else:
+                    log(f"latency card {n}: the cell did not change within 1 s")
+                time.sleep(1.5)  # a second card turned back, or a pair gone, before the next
+            self.keys(window, "Escape")
+            program.wait_exit()
+        self.results["click_latency"] = {
+            "median_ms": median(after_send), "min_ms": min(after_send, default=None),
+            "max_ms": max(after_send, default=None), "median_from_send_ms": median(before_send),
+            "poll_us": median(polls), "samples": after_send, "presses": len(cards) * self.args.runs}
+
     # Google benchmarks.
 
     def benchmarks(self):
@@ -578,6 +659,8 @@ class Measure:
                    f"--benchmark_repetitions={self.args.bench_repetitions}",
                    "--benchmark_report_aggregates_only=true",
                    f"--benchmark_out={output}", "--benchmark_out_format=json"]
+        if self.args.bench_min_time:
+            command.append(f"--benchmark_min_time={self.args.bench_min_time}")
         # With one repetition there are no aggregates, only the run itself.
         wanted = "median" if self.args.bench_repetitions > 1 else None
 
@@ -603,10 +686,16 @@ class Measure:
         self.results["bench_context"] = data.get("context", {})
         # The queue sizes again with Qt's offscreen platform: flush, paint and
         # present without an X server.
-        if not self.args.bench_filter or "QueueSize" in self.args.bench_filter:
+        if self.offscreen_queue():
             _, offscreen = run_bench("BM_QueueSize", dict(self.env, QT_QPA_PLATFORM="offscreen"))
             for name, figures in offscreen.items():
                 medians[name + " (offscreen)"] = dict(figures, presented=None)
+
+    def offscreen_queue(self):
+        return not self.args.bench_filter or "QueueSize" in self.args.bench_filter
+
+    def steps(self):
+        return self.args.only or list(STEPS)
 
     def machine(self):
         model = ""
@@ -622,23 +711,73 @@ class Measure:
         self.results["machine"] = self.machine()
         self.start_bus()
         try:
-            steps = self.args.only or ["startup", "game", "idle", "pacing", "bench"]
-            if "startup" in steps:
-                self.startup_and_memory()
-                self.openal_context()
-            if "game" in steps:
-                self.whole_game_memory()
-            if "idle" in steps:
-                self.idle_cpu()
-            if "pacing" in steps:
-                self.pacing()
-            if "bench" in steps:
-                self.benchmarks()
+            actions = {"startup": (self.startup_and_memory, self.openal_context),
+                       "game": (self.whole_game_memory,), "idle": (self.idle_cpu,),
+                       "pacing": (self.pacing,), "latency": (self.click_latency,), "bench": (self.benchmarks,)}
+            for step in self.steps():
+                # A step that fails is told at the end; the others still run,
+                # so that one broken step does not hide every other figure.
+                started = time.monotonic()
+                try:
+                    for action in actions[step]:
+                        action()
+                    log(f"step {step} took {time.monotonic() - started:.0f} s")
+                except Exception as error:  # noqa: BLE001 - any failure of a step is reported
+                    log(f"error: the {step} step failed: {type(error).__name__}: {error}")
+                    self.results.setdefault("failed_steps", {})[step] = f"{type(error).__name__}: {error}"
         finally:
             self.stop_bus()
         self.results["machine"]["load_after"] = os.getloadavg()
         shutil.rmtree(self.scratch, ignore_errors=True)
         return self.results
+
+
+STEPS = ("startup", "game", "idle", "pacing", "latency", "bench")
+
+
+def missing_figures(results, measure):
+    """What each step the run asked for should have taken and did not: the
+    game's own figures, which every run takes (the comparison games may be
+    missing or fail to start; their rows are then empty and nothing is
+    missing)."""
+    missing = [f"{step}: the step failed ({why})" for step, why in results.get("failed_steps", {}).items()]
+    failed = results.get("failed_steps", {})
+    steps = measure.steps()
+
+    def need(step, value, what):
+        if step not in failed and value is None:
+            missing.append(f"{step}: {what}")
+
+    if "startup" in steps:
+        startup = results.get("startup", {})
+        for name, keys in (("flipwell", ("map", "colour", "hwm", "anon")), ("flipwell (trace)", ("map", "present")),
+                           ("minimal Qt window", ("map", "colour", "hwm"))):
+            for key in keys:
+                need("startup", startup.get(name, {}).get(key), f"{name} {key}")
+        for case in ("game", "sends", "sources"):
+            need("startup", results.get("openal_context_mb", {}).get(case), f"OpenAL context, {case}")
+    if "game" in steps:
+        need("game", results.get("whole_game_hwm", {}).get("median"), "peak memory after a whole game")
+    if "idle" in steps:
+        for name in ("flipwell", "flipwell waiting for a pick", "flipwell busy-wait", "flipwell repaint every frame",
+                     "flipwell, OpenAL limiter on"):
+            need("idle", results.get("idle_cpu", {}).get(name, {}).get("cpu"), f"CPU of {name}")
+    if "pacing" in steps:
+        for name, _ in measure.pacing_variants():
+            r = results.get("pacing", {}).get(name, {})
+            for phase in ("title", "play", "zoomed"):
+                need("pacing", r.get(phase), f"{name} intervals at {phase}")
+            need("pacing", r.get("click_latency_ms_median"), f"{name} click latency")
+            need("pacing", r.get("hwm_play"), f"{name} peak memory after play")
+    if "latency" in steps:
+        need("latency", results.get("click_latency", {}).get("median_ms"), "a click's first changed pixel")
+    if "bench" in steps and "bench" not in failed:
+        bench = results.get("bench", {})
+        if not any(not name.endswith("(offscreen)") for name in bench):
+            missing.append("bench: no benchmark figure")
+        if measure.offscreen_queue() and not any(name.endswith("(offscreen)") for name in bench):
+            missing.append("bench: no queue size figure with Qt's offscreen platform")
+    return missing
 
 
 def card_centre(n):
@@ -768,6 +907,12 @@ def print_table(results):
                   f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
             print(f"{name:<20} peak memory (VmHWM) after play {fmt(r['hwm_play'])} MB, "
                   f"after zoomed play {fmt(r['hwm_zoomed'])} MB")
+    if results.get("click_latency"):
+        c = results["click_latency"]
+        print(f"\nA click to the first changed pixel of its card's cell (the game as built, cell read every "
+              f"{fmt(c['poll_us'], '{:.0f}')} µs): median {fmt(c['median_ms'])} ms, {fmt(c['min_ms'])} to "
+              f"{fmt(c['max_ms'])} ({len(c['samples'])} of {c['presses']} presses; from the press's return; "
+              f"{fmt(c['median_from_send_ms'])} ms from before xdotool started)")
     if "bench" in results:
         b = results["bench"]
         print("\nGoogle benchmarks (median of repetitions; real time)")
@@ -803,16 +948,36 @@ def main():
     parser.add_argument("--bench-filter", default="")
     parser.add_argument("--no-comparisons", action="store_true")
     parser.add_argument("--game-runs", type=int, default=3, help="whole games played for the peak memory after one")
-    parser.add_argument("--only", action="append", choices=["startup", "game", "idle", "pacing", "bench"])
+    parser.add_argument("--bench-min-time", type=float, help="seconds each benchmark runs at the least")
+    parser.add_argument("--only", action="append", choices=STEPS)
+    parser.add_argument("--quick", action="store_true",
+                        help="each step once, short, without the comparison games: shows that every figure "
+                             "is taken, not what it is (the test suite runs this)")
     parser.add_argument("--json", help="also write the results here")
     args = parser.parse_args()
+    # The programs run in folders of their own.
+    args.build = os.path.abspath(args.build)
+    if args.quick:
+        args.runs = args.idle_runs = args.game_runs = args.bench_repetitions = 1
+        args.idle_seconds = args.pacing_seconds = 2.0
+        args.settle = 1.0
+        args.bench_min_time = 0.01
+        args.no_comparisons = True
     if not os.environ.get("DISPLAY"):
         sys.exit("measure.py: no DISPLAY; run it through scripts/measure.sh")
-    results = Measure(args).run_all()
+    measure = Measure(args)
+    results = measure.run_all()
+    missing = missing_figures(results, measure)
+    results["missing"] = missing
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)
     print_table(results)
+    if missing:
+        print("\nNot taken:", file=sys.stderr)
+        for what in missing:
+            print(f"  {what}", file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,8 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
 
 "$root/scripts/fuzz.sh" 20
 
-"$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON -DFLIPWELL_REQUIRE_E2E=ON
+# The measuring variants and benchmarks too, for the quick run of
+# bench/measure.py among the end-to-end tests.
+"$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON -DFLIPWELL_BENCH=ON -DFLIPWELL_REQUIRE_E2E=ON
 echo "== Test suite"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
