@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-wayland
   xvfb xauth xdotool imagemagick x11-utils python3 openbox weston
+  dbus at-spi2-core python3-pyatspi
   clang clang-format
   dpkg-dev appstream desktop-file-utils lintian
 )

@@ -1,6 +1,9 @@
 // The client area of a Qt window.
 #pragma once
 #include <QWidget>
+#include <memory>
+
+#include "platform/accessibility.h"
 
 namespace qtbackend {
 
@@ -13,6 +16,12 @@ class GameView : public QWidget {
   explicit GameView(QtWindow* owner, QWidget* parent);
   // The window is going away: its events are no longer turned into messages.
   void Forget() { owner_ = nullptr; }
+  QtWindow* Owner() const { return owner_; }
+  // The scene a screen reader is told of the view, null until the program
+  // hands over its first (accessibility_qt.cpp).
+  const platform::AccessibleScene* Scene() const { return published_ ? scene_.get() : nullptr; }
+  // Takes the program's new scene and tells the listener what changed.
+  void PublishScene(const platform::AccessibleScene& scene);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -26,6 +35,12 @@ class GameView : public QWidget {
  private:
   void PointerLeft();
   QtWindow* owner_;
+  std::unique_ptr<platform::AccessibleScene> scene_;
+  std::unique_ptr<platform::AccessibleScene> previous_;
+  bool published_ = false;
 };
+
+// Makes Qt's accessibility present a game view by its scene (once per run).
+void InstallGameViewAccessibility();
 
 }  // namespace qtbackend

@@ -113,6 +113,9 @@ struct QtPlatform {
   // tell whether any handler took it.
   bool defaultReached = false;
 
+  // The game view's accessible interfaces are made by our factory.
+  bool accessibilityFactory = false;
+
   QIcon tickIcon;  // the check mark beside a checked menu item
 
   // A drop-down of this window's menu bar has opened and the pump has not yet
