@@ -21,6 +21,13 @@ namespace {
 // A posted message that no handler takes: it only wakes the frame loop.
 constexpr uint32_t kWakeMessage = 0;
 
+// Every event goes to Qt, which hands it to the listener, and to the tests'
+// watcher when one is set.
+void Send(QAccessibleEvent* event) {
+  if (QAccessibleEventWatcher watcher = GetQtPlatform().accessibleEventWatcher) watcher(event);
+  QAccessible::updateAccessibility(event);
+}
+
 const platform::AccessibleItem* FindItem(const platform::AccessibleScene* scene, int32_t id) {
   if (scene == nullptr) return nullptr;
   for (int32_t i = 0; i < scene->count; ++i) {
@@ -184,7 +191,7 @@ class GameViewAccessible : public QAccessibleWidget {
       if (found == children_.end()) continue;
       if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found.value())) {
         QAccessibleEvent gone(iface, QAccessible::ObjectDestroyed);
-        QAccessible::updateAccessibility(&gone);
+        Send(&gone);
         QAccessible::deleteAccessibleInterface(found.value());
       }
       children_.erase(found);
@@ -200,24 +207,26 @@ class GameViewAccessible : public QAccessibleWidget {
       const platform::AccessibleItem* before = FindItem(old, item.id);
       if (before == nullptr) {
         QAccessibleEvent came(ItemInterface(item.id), QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&came);
+        Send(&came);
         continue;
       }
       if (std::strcmp(before->name, item.name) != 0) {
         QAccessibleEvent renamed(ItemInterface(item.id), QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
+        Send(&renamed);
       }
       if (std::strcmp(before->description, item.description) != 0) {
         QAccessibleEvent described(ItemInterface(item.id), QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&described);
+        Send(&described);
       }
-      const uint32_t changed = (before->states ^ item.states) & ~platform::kAccessibleFocused;
+      // The focus has its own event, and a face shows in the name.
+      const uint32_t changed = (before->states ^ item.states) &
+                               (platform::kAccessibleDisabled | platform::kAccessibleFocusable);
       if (changed != 0) {
         QAccessible::State states;
         states.disabled = (changed & platform::kAccessibleDisabled) != 0;
         states.focusable = (changed & platform::kAccessibleFocusable) != 0;
         QAccessibleStateChangeEvent stateChange(ItemInterface(item.id), states);
-        QAccessible::updateAccessibility(&stateChange);
+        Send(&stateChange);
       }
     }
     const bool focusMoved = old == nullptr || old->focusedId != now->focusedId ||
@@ -225,19 +234,19 @@ class GameViewAccessible : public QAccessibleWidget {
     if (focusMoved && now->focusedId >= 0) {
       if (QAccessibleInterface* focused = ItemInterface(now->focusedId)) {
         QAccessibleEvent focus(focused, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        Send(&focus);
       }
     }
     if (now->announcement[0] != '\0' &&
         (old == nullptr || old->announcementSerial != now->announcementSerial)) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
       QAccessibleAnnouncementEvent said(View(), QString::fromUtf8(now->announcement));
-      QAccessible::updateAccessibility(&said);
+      Send(&said);
 #endif
       // The status line carries it too; said twice, it is renamed again.
       if (QAccessibleInterface* status = StatusInterface(now)) {
         QAccessibleEvent renamed(status, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
+        Send(&renamed);
       }
     }
   }
@@ -330,6 +339,10 @@ void InstallGameViewAccessibility() {
   QAccessible::installFactory(MakeInterface);
 }
 
+void WatchAccessibleEvents(QAccessibleEventWatcher watcher) {
+  GetQtPlatform().accessibleEventWatcher = watcher;
+}
+
 void GameView::PublishScene(const platform::AccessibleScene& scene) {
   // Two scenes, made once: the one presented and the one before it.
   if (scene_ == nullptr) {
@@ -338,10 +351,9 @@ void GameView::PublishScene(const platform::AccessibleScene& scene) {
   } else if (!published_) {
     *scene_ = platform::AccessibleScene{};
   }
-  auto* root = QAccessible::isActive()
-                   ? dynamic_cast<GameViewAccessible*>(QAccessible::queryAccessibleInterface(this))
-                   : nullptr;
-  // Nobody to tell: the scene is only kept for whoever asks.
+  // The program hands over a scene only while someone listens (or a test
+  // has taken Qt's events), so the events are made here without asking.
+  auto* root = dynamic_cast<GameViewAccessible*>(QAccessible::queryAccessibleInterface(this));
   if (root != nullptr) root->Leave(&scene);
   std::swap(scene_, previous_);
   *scene_ = scene;
