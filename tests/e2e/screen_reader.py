@@ -182,9 +182,18 @@ def main():
         listener.pump(0.15)
 
         pairs = [(cells[i], cells[i + 1]) for cells in by_rank.values() for i in (0, 2)]
-        for a, b in pairs:
+
+        def distance(p, q):
+            return abs(p % 12 - q % 12) + abs(p // 12 - q // 12)
+
+        while pairs:
+            # The nearest pair next, from its nearer card: fewer keys, a shorter test.
+            a, b = min(pairs, key=lambda pair: min(distance(here, pair[0]), distance(here, pair[1])))
+            pairs.remove((a, b))
+            if distance(here, b) < distance(here, a):
+                a, b = b, a
             turn_over(a, "Return")
-            listener.pump(0.15)
+            listener.pump(0.1)  # the turn is open again two frames after the flip
             turn_over(b, "space")
             turns += 1
             lying -= {a, b}
@@ -196,8 +205,9 @@ def main():
                 column, row = event[1].replace("列目", " ").replace("段目", "").split()
                 here = int(column) - 1 + 12 * (int(row) - 1)
                 check(here in lying, f"the focus went to a card still lying ({event[1]})")
-            listener.wait(renamed(f"ペア {faces[a]} と {faces[b]}"), f"the pair {a}, {b} is announced")
-            listener.pump(0.1)
+            first, second = sorted((a, b))  # said in the order they lay
+            listener.wait(renamed(f"ペア {faces[first]} と {faces[second]}"), f"the pair {a}, {b} is announced")
+            listener.pump(0.05)
 
         listener.wait(renamed(f"ゲーム終了 {turns} ターン"), "the game's end is announced with the turns",
                       timeout=10)
