@@ -50,6 +50,7 @@ AccessibleSceneKey KeyOfScreen(const AppState& app) {
   key.focusKind = static_cast<int32_t>(focus.kind);
   key.focusPlace = focus.place;
   key.focusButton = focus.button;
+  key.focusShown = focus.shown;
   const CardTable& table = GetCardTable();
   for (int32_t place = 0; place < kFocusPlaces; ++place) {
     const int32_t index = CardAtPlace(place);
@@ -136,6 +137,8 @@ void AnnounceChanges(AccessiblePublisher& publisher, const AccessibleSceneKey& k
     std::snprintf(text, sizeof text, "ゲーム終了 %d ターン", key.turns);
     Announce(publisher, text);
   }
+  // A key shows the focus where it stands: the reader says it again.
+  if (key.focusShown && !last.focusShown) ++publisher.focusSerial;
   if (key.state == static_cast<int32_t>(GameState::Title) &&
       last.state != static_cast<int32_t>(GameState::Title)) {
     publisher.announcement[0] = '\0';
@@ -216,6 +219,7 @@ void BuildScene(AccessibleScene& scene, const AccessiblePublisher& publisher,
   }
   Copy(scene.announcement, platform::kAccessibleTextSize, publisher.announcement);
   scene.announcementSerial = publisher.announcementSerial;
+  scene.focusSerial = publisher.focusSerial;
 }
 
 }  // namespace

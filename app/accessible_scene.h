@@ -25,6 +25,7 @@ struct AccessibleSceneKey {
   int32_t focusKind = 0;
   int32_t focusPlace = 0;
   int32_t focusButton = 0;
+  bool focusShown = false;
   uint64_t cardPlaces = 0;  // a bit for each place a card lies on
   uint64_t faceUpPlaces = 0;
   int32_t buttonIds[4] = {};
@@ -47,6 +48,7 @@ struct AccessiblePublisher {
   bool published = false;           // a scene has been handed over since listening began
   char announcement[platform::kAccessibleTextSize] = {};
   uint32_t announcementSerial = 0;
+  uint32_t focusSerial = 0;
 };
 
 // Created on the first call.

@@ -48,6 +48,9 @@ struct AccessibleScene {
   AccessibleItem items[kMaxAccessibleItems];  // the first count, in reading order
   int32_t count = 0;
   int32_t focusedId = -1;  // the item with the keyboard focus, -1 for none
+  // Changes when the focus is to be told again though it has not moved: the
+  // first key after a mouse press shows it where it stands.
+  uint32_t focusSerial = 0;
   // The last announcement (UTF-8) and a number that changes with each new
   // one, so that the same words said twice are said again.
   char announcement[kAccessibleTextSize] = {};

@@ -230,6 +230,7 @@ class GameViewAccessible : public QAccessibleWidget {
       }
     }
     const bool focusMoved = old == nullptr || old->focusedId != now->focusedId ||
+                            old->focusSerial != now->focusSerial ||
                             FindItem(old, now->focusedId) == nullptr;
     if (focusMoved && now->focusedId >= 0) {
       if (QAccessibleInterface* focused = ItemInterface(now->focusedId)) {

@@ -265,11 +265,22 @@ TEST_F(AccessibleSceneTest, ScenesAreHandedOverOnlyWhileSomeoneListensAndSomethi
   // Quiet frames change nothing.
   for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(Tick());
   EXPECT_EQ(fake::Fake().accessibleScenes, 1);
+  // The first key shows the focus where it stands: told again, not moved.
+  const uint32_t serial = Scene().focusSerial;
+  MoveKeyboardFocus(FocusMove::Right);
+  ASSERT_NO_FATAL_FAILURE(Tick());
+  EXPECT_EQ(fake::Fake().accessibleScenes, 2);
+  EXPECT_EQ(Scene().focusedId, 0);
+  EXPECT_EQ(Scene().focusSerial, serial + 1);
+  // A mouse press hides it, which the reader is not told again.
+  HideKeyboardFocus();
+  ASSERT_NO_FATAL_FAILURE(Tick());
+  EXPECT_EQ(Scene().focusSerial, serial + 1);
   // A key that moves the focus is one new scene with the focus moved.
   ShowKeyboardFocus();
   MoveKeyboardFocus(FocusMove::Right);
   ASSERT_NO_FATAL_FAILURE(Tick());
-  EXPECT_EQ(fake::Fake().accessibleScenes, 2);
+  EXPECT_EQ(fake::Fake().accessibleScenes, 4);
   EXPECT_EQ(Scene().focusedId, 1);
   EXPECT_EQ(Item(0)->states & platform::kAccessibleFocused, 0u);
   EXPECT_NE(Item(1)->states & platform::kAccessibleFocused, 0u);
@@ -277,7 +288,7 @@ TEST_F(AccessibleSceneTest, ScenesAreHandedOverOnlyWhileSomeoneListensAndSomethi
   GetAppState().scaleX = 2.0;
   GetAppState().scaleY = 2.0;
   ASSERT_NO_FATAL_FAILURE(Tick());
-  EXPECT_EQ(fake::Fake().accessibleScenes, 3);
+  EXPECT_EQ(fake::Fake().accessibleScenes, 5);
   EXPECT_GE(Item(1)->rect.right - Item(1)->rect.left, 99);
   EXPECT_LE(Item(1)->rect.right - Item(1)->rect.left, 101);
 }

@@ -141,8 +141,10 @@ def main():
         check(len(ranking) == 1 and [r.name for r in ranking[0]] == [f"{n}位 記録なし" for n in range(1, 6)],
               "the ranking is a list of five empty rows")
 
+        listener.pump(0.3)
+        listener.events.clear()
         keys("Tab")
-        listener.wait(is_focus("始める"), "Tab: the focus event names 始める")
+        listener.wait(is_focus("始める"), "Tab shows the focus where it stands: the focus event names 始める")
         keys("Return")
         listener.wait(is_focus(place_name(0)), "after the deal the focus is on the first card, by its place",
                       timeout=15)

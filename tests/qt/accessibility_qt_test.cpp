@@ -200,6 +200,12 @@ TEST_F(QtAccessibilityTest, AFocusMoveIsAFocusEventOnTheNewlyFocusedChild) {
   Seen().clear();
   Publish(moved);
   EXPECT_TRUE(Seen().empty());
+
+  // Shown again where it stands (a key after a mouse press): told again.
+  moved.focusSerial = 1;
+  Publish(moved);
+  ASSERT_EQ(Events(QAccessible::Focus).size(), 1u);
+  EXPECT_EQ(Events(QAccessible::Focus)[0].name, "2列目 1段目");
 }
 
 TEST_F(QtAccessibilityTest, ACardThatTurnsOrLeavesIsTold) {
