@@ -224,8 +224,19 @@ void BuildScene(AccessibleScene& scene, const AccessiblePublisher& publisher,
 
 }  // namespace
 
+namespace {
+
+// Made only once someone listens: a game nobody reads holds none of it.
+AccessiblePublisher*& PublisherSlot() {
+  static AccessiblePublisher* publisher = nullptr;
+  return publisher;
+}
+
+}  // namespace
+
 AccessiblePublisher& GetAccessiblePublisher() {
-  static AccessiblePublisher* publisher = new AccessiblePublisher();
+  AccessiblePublisher*& publisher = PublisherSlot();
+  if (publisher == nullptr) publisher = new AccessiblePublisher();
   return *publisher;
 }
 
@@ -245,13 +256,13 @@ void WriteCardName(const TableCard& card, int32_t place, char* out, int32_t size
 }
 
 bool UpdateAccessibleScene(platform::WindowHandle window, const AppState& app) {
-  AccessiblePublisher& publisher = GetAccessiblePublisher();
   if (!platform::AccessibilityActive()) {
     // Nobody listens: nothing is built, and a listener that comes later is
     // handed a whole scene.
-    publisher.published = false;
+    if (PublisherSlot() != nullptr) PublisherSlot()->published = false;
     return true;
   }
+  AccessiblePublisher& publisher = GetAccessiblePublisher();
   const AccessibleSceneKey key = KeyOfScreen(app);
   if (publisher.published && key == publisher.key) return true;
   AnnounceChanges(publisher, key);

@@ -51,7 +51,7 @@ struct AccessiblePublisher {
   uint32_t focusSerial = 0;
 };
 
-// Created on the first call.
+// Created on the first call, which comes only once someone listens.
 AccessiblePublisher& GetAccessiblePublisher();
 
 // After each frame's tick: while assistive technology listens and anything
