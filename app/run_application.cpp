@@ -1,5 +1,6 @@
 #include "app/run_application.h"
 
+#include "app/accessible_scene.h"
 #include "app/app_state.h"
 #include "app/frame_hooks.h"
 #include "app/input_state.h"
@@ -131,6 +132,9 @@ void RunFrames(AppState& app) {
         !GameTick() || !RenderFrame()) {
       throw RunError{""};
     }
+    // What a screen reader is told follows the frame; a refusal costs the
+    // listener a scene, not the player the game.
+    UpdateAccessibleScene(GetWindowHost().window, app);
     OnFrameRendered(GetMouseState().left.pressEdge);
     // A message may change what the next frame shows, so only a frame that
     // took none (and so no quit) can be followed by quiet ones.

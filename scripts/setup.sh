@@ -33,6 +33,7 @@ PACKAGE_PACKAGES=(
 DEVELOPER_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils python3 openbox weston
+  dbus at-spi2-core python3-pyatspi
   clang clang-format
   appstream desktop-file-utils lintian
 )

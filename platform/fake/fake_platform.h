@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
@@ -139,6 +140,13 @@ struct FakeState {
 
   // Resources: overrides by (kind, id); an empty vector marks a missing one.
   std::map<std::pair<int, int32_t>, std::vector<uint8_t>> resourceOverrides;
+
+  // Accessibility: whether assistive technology listens, and the scenes
+  // handed over (the last one, its window and how many).
+  bool accessibilityActive = false;
+  platform::AccessibleScene accessibleScene;
+  platform::WindowHandle accessibleWindow = nullptr;
+  int accessibleScenes = 0;
 
   // Diagnostics and the order of notable calls ("DestroyPlatformWindow", ...).
   std::vector<std::string> debugLines;

@@ -63,6 +63,7 @@ GameView::GameView(QtWindow* owner, QWidget* parent) : QWidget(parent), owner_(o
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  InstallGameViewAccessibility();
 }
 
 QSize GameView::PictureSize() const {

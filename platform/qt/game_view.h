@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "platform/types.h"
 
 namespace qtbackend {
@@ -22,6 +24,12 @@ class GameView : public QWidget {
   // off the view's last row or column; taken, and true, when its exact
   // point lies over the view.
   bool TakeStrayEvent(QMouseEvent* event);
+  QtWindow* Owner() const { return owner_; }
+  // The scene a screen reader is told of the view, null until the program
+  // hands over its first (accessibility_qt.cpp).
+  const platform::AccessibleScene* Scene() const { return published_ ? scene_.get() : nullptr; }
+  // Takes the program's new scene and tells the listener what changed.
+  void PublishScene(const platform::AccessibleScene& scene);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,6 +63,12 @@ class GameView : public QWidget {
   QImage stretched_;
   std::vector<int> sourceColumns_;
   std::vector<int> sourceRows_;
+  std::unique_ptr<platform::AccessibleScene> scene_;
+  std::unique_ptr<platform::AccessibleScene> previous_;
+  bool published_ = false;
 };
+
+// Makes Qt's accessibility present a game view by its scene (once per run).
+void InstallGameViewAccessibility();
 
 }  // namespace qtbackend

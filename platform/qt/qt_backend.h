@@ -15,6 +15,7 @@
 #include "platform/types.h"
 #include "platform/window.h"
 
+class QAccessibleEvent;
 class QAction;
 class QApplication;
 class QTranslator;
@@ -113,6 +114,11 @@ struct QtPlatform {
   // tell whether any handler took it.
   bool defaultReached = false;
 
+  // The game view's accessible interfaces are made by our factory; a test
+  // may watch the events they send.
+  bool accessibilityFactory = false;
+  void (*accessibleEventWatcher)(QAccessibleEvent*) = nullptr;
+
   QIcon tickIcon;  // the check mark beside a checked menu item
 
   // A drop-down of this window's menu bar has opened and the pump has not yet
@@ -128,6 +134,11 @@ struct QtPlatform {
   int terminationPipe[2] = {-1, -1};
   int terminationSignal = 0;
 };
+
+using QAccessibleEventWatcher = void (*)(QAccessibleEvent*);
+// Sets (or, with null, clears) the watcher of the game view's accessibility
+// events (accessibility_qt.cpp).
+void WatchAccessibleEvents(QAccessibleEventWatcher watcher);
 
 // The back end's one piece of global state, created on first use and never
 // destroyed.

@@ -15,6 +15,10 @@ int TakenTerminationSignal() { return qtbackend::GetQtPlatform().terminationSign
 
 void ForgetTerminationSignal() { qtbackend::GetQtPlatform().terminationSignal = 0; }
 
+void WatchAccessibleEvents(void (*watcher)(QAccessibleEvent*)) {
+  qtbackend::WatchAccessibleEvents(watcher);
+}
+
 QWidget* WindowWidget(platform::WindowHandle window) {
   qtbackend::QtWindow* found = qtbackend::FindWindow(window);
   return found != nullptr ? found->widget : nullptr;

@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/types.h"
 
+class QAccessibleEvent;
 class QAction;
 class QMenuBar;
 class QWidget;
@@ -44,6 +45,10 @@ QImage TextureImage(platform::TextureHandle texture);
 int TintedCopyCount(platform::TextureHandle texture);
 // Frames the device really handed to its window; identical ones are skipped.
 int PresentCount(platform::RenderDeviceHandle device);
+
+// Hands every accessibility event of a game view to the watcher as it is
+// sent (null: to nobody), whether or not Qt has a listener to pass it to.
+void WatchAccessibleEvents(void (*watcher)(QAccessibleEvent*));
 
 // Empties the message queue and forgets a pending quit.
 void DiscardQueuedMessages();
