@@ -31,8 +31,7 @@ except ImportError:
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from keyboard_play import arrow_path  # noqa: E402
-from play_game import check, run, scratch_folder, start_window_manager  # noqa: E402
-from taps import FramedGame  # noqa: E402
+from play_game import Game, check, run, scratch_folder, start_window_manager  # noqa: E402
 
 SUITS = {"H": "ハート", "S": "スペード", "D": "ダイヤ", "C": "クラブ"}
 COURTS = {1: "エース", 11: "ジャック", 12: "クイーン", 13: "キング"}
@@ -122,7 +121,7 @@ def main():
     listener = Listener()
     manager = start_window_manager()
     folder = scratch_folder("flipwell-e2e-reader-")
-    game = FramedGame(binary, folder, diagnostics=True)
+    game = Game(binary, folder, diagnostics=True)
 
     def keys(*names):
         if names:
