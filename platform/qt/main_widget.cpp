@@ -80,6 +80,12 @@ void MainWidget::resizeEvent(QResizeEvent* event) {
   // The window system may size the window itself (maximised, full screen):
   // the game view takes whatever lies below the menu bar.
   if (owner_ != nullptr) PlaceChildren(owner_, width(), height());
+  // Out of the maximised state, sized by the compositor: the program's own
+  // size may come back.
+  if (owner_ != nullptr && owner_->restorePending && (windowState() & Qt::WindowMaximized) == 0 &&
+      size() != owner_->restoreFrom) {
+    FinishRestore(owner_);
+  }
   QWidget::resizeEvent(event);
 }
 

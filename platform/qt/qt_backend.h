@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -73,6 +74,12 @@ struct QtWindow {
   // presented a frame yet.
   QtRenderDevice* presenter = nullptr;
   bool presented = false;
+  // Leaving the maximised state under Wayland: until the compositor has
+  // sized the window out of it (from restoreFrom, the maximised size), the
+  // program commits no size of its own, which the compositor would take
+  // for a broken promise and end the connection over.
+  bool restorePending = false;
+  QSize restoreFrom;
 };
 
 struct QtPlatform {
@@ -182,6 +189,8 @@ void TrackMenu(QtWindow* window);
 // Sizes the window and places the menu bar and game view for its client size.
 // A maximised or full-screen window keeps the size the window system gave it.
 void LayOut(QtWindow* window);
+// Gives a window that has left the maximised state its own size again.
+void FinishRestore(QtWindow* window);
 // Places the menu bar and the game view in a window of this inner size.
 void PlaceChildren(QtWindow* window, int width, int height);
 // Whether the window system sized the window (maximised or full screen).

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -91,7 +92,7 @@ void LayOut(QtWindow* window) {
   const int width = window->clientWidth;
   const int height = window->clientHeight;
   QWidget* widget = window->widget;
-  if (SizedByWindowSystem(widget)) {
+  if (SizedByWindowSystem(widget) || window->restorePending) {
     // The window system chooses the size, smaller or larger than the
     // program's; a fixed size would keep it from doing so.
     widget->setMinimumSize(0, 0);
@@ -103,6 +104,12 @@ void LayOut(QtWindow* window) {
   const int menuHeight = MenuBarHeight(window, width);
   widget->setFixedSize(width, menuHeight + height);
   PlaceChildren(window, width, menuHeight + height);
+}
+
+void FinishRestore(QtWindow* window) {
+  if (!window->restorePending) return;
+  window->restorePending = false;
+  LayOut(window);
 }
 
 void PlaceChildren(QtWindow* window, int width, int height) {
@@ -305,6 +312,19 @@ bool MaximisePlatformWindow(WindowHandle handle, bool maximised) {
   if (maximised) {
     widget->setMinimumSize(0, 0);
     widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  if (!maximised && (state & Qt::WindowMaximized) && widget->isVisible() && !CanPlaceWindows()) {
+    // The compositor answers with a size of its own (the one before), and a
+    // size committed before that answer breaks the protocol: the fixed size
+    // comes back once the window has left the maximised size (the main
+    // widget's resize), or after a second where no answer comes.
+    window->restorePending = true;
+    window->restoreFrom = widget->size();
+    widget->setWindowState(wanted);
+    QTimer::singleShot(1000, widget, [handle] {
+      if (QtWindow* waited = FindWindow(handle)) qtbackend::FinishRestore(waited);
+    });
+    return true;
   }
   // A hidden window keeps the state and is shown in it.
   widget->setWindowState(wanted);

@@ -12,7 +12,7 @@ import os
 import sys
 import time
 
-from play_game import (Game, check, client_rectangle, region_has_ink, run, scratch_folder, settled,
+from play_game import (Game, check, choose_from_menu, client_rectangle, region_has_ink, run, scratch_folder, settled,
                        start_window_manager, visible_windows, wait_for)
 
 
@@ -35,9 +35,7 @@ def main():
         game = Game(binary, folder)
         wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
 
-        run("xdotool", "key", "--window", game.window, "alt+h")
-        time.sleep(0.3)
-        run("xdotool", "key", "Return")
+        choose_from_menu(game, "alt+h", "Return")
         box = open_box("^バージョン情報$", "the help menu opens the version box")
         (bx, by), (wx, wy) = centre(client_rectangle(box)), centre(client_rectangle(game.window))
         check(abs(bx - wx) <= 2 and abs(by - wy) <= 2,

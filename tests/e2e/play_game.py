@@ -225,6 +225,33 @@ def whiteness(pixel, n):
                if min(pixel(x + dx, y + dy)) > 200)
 
 
+def choose_from_menu(game, opener, *keys):
+    """Opens a drop-down by its mnemonic (opener, such as "alt+w") and sends
+    keys to it once it is open: a key that comes before the drop-down has
+    the keyboard goes to the game, where Return and Space play. On X the
+    drop-down is a window of the game's own; elsewhere (a Wayland game, the
+    view menu only) the screen shows it over the game area's top left."""
+    if hasattr(game, "window"):
+        before = set(visible_windows(pid=game.process.pid))
+
+        def opened():
+            return set(visible_windows(pid=game.process.pid)) - before
+    else:
+        corner = [(x, y) for x in range(4, 44, 4) for y in range(2, 12, 2)]
+        shot = game.shot()
+        covered = [shot(x, y) for x, y in corner]
+
+        def opened():
+            now = game.shot()
+            return sum(now(x, y) != was for (x, y), was in zip(corner, covered)) > len(corner) // 2
+    game.keys(opener)
+    deadline = time.time() + 10
+    while not opened():
+        if time.time() > deadline:
+            check(False, f"{opener} opens its drop-down")
+        time.sleep(0.05)
+    game.keys(*keys)
+
 def wait_for(game, condition, what, timeout=10.0):
     """Waits, as a player would, until the screen shows what is expected."""
     deadline = time.time() + timeout
@@ -327,15 +354,14 @@ def main():
           "a second start shows the two-digit result in row 1")
     check(region_has_ink(title, 136, 112, 168, 144), "row 2 still shows dashes")
 
-    game.keys("alt+s")
-    game.keys(*["Down"] * 5, "Return")
+    choose_from_menu(game, "alt+s", *["Down"] * 5, "Return")
     expected = ["[SETTING]", "SE = 50", "BGM = 70", "ZOOM = 0"]
     ini = settled(lambda: file_lines(os.path.join(folder, "data", "flipwell.ini")),
                   lambda lines: lines == expected)
     check(ini == expected,
           "SE 50 from the menu leaves the settings file with four lines")
 
-    game.keys("alt+w", "Return")
+    choose_from_menu(game, "alt+w", "Return")
     screen_height = int(run("xdotool", "getdisplaygeometry").split()[1])
     _, _, _, height = settled(lambda: client_rectangle(game.window), lambda r: r[3] == screen_height)
     check(height == screen_height, "zoom makes the window as high as the work area")

@@ -15,7 +15,7 @@ import signal
 import sys
 import time
 
-from play_game import Game, check, scratch_folder, settled, visible_windows
+from play_game import Game, check, choose_from_menu, scratch_folder, settled, visible_windows
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -31,8 +31,7 @@ def end_with_box_open(binary, library, number):
 
     game = Game(binary, folder)
     pid = game.process.pid
-    game.keys("alt+h")
-    game.keys("Return")
+    choose_from_menu(game, "alt+h", "Return")
     boxes = settled(lambda: visible_windows(name="^バージョン情報$", pid=pid), bool, 5)
     check(boxes != [], f"{name}: the help menu's first command opens the version box")
     check(game.process.poll() is None, f"{name}: the game waits for the box")

@@ -13,8 +13,8 @@ import subprocess
 import sys
 import time
 
-from play_game import (check, cell_centre, is_face_up, region_has_ink, run, scratch_folder,
-                       screen_area, wait_for)
+from play_game import (cell_centre, check, choose_from_menu, is_face_up, region_has_ink, run,
+                       scratch_folder, screen_area, wait_for)
 
 GREEN = "#22B14C"
 ERODE = 12
@@ -141,7 +141,7 @@ def main():
 
         game = WaylandGame(binary, game_folder, env, screen)
         game.settle(lambda b: b[2:] == (640, 480), "the game starts at 640 x 480")
-        game.keys("alt+w", "Return")
+        choose_from_menu(game, "alt+w", "Return")
         zoomed = game.settle(lambda b: b[2] > 640, "the menu's zoom grows the game area")
         check_inside_output(zoomed, screen, panel, "zoomed from the menu")
         turn_card(game, 11)
@@ -154,7 +154,7 @@ def main():
         check_inside_output(restored, screen, panel, "zoomed at start-up")
         check(restored == zoomed, f"the restored zoom {restored} is the menu's {zoomed}")
         turn_card(game, 35)
-        game.keys("alt+w", "Return")
+        choose_from_menu(game, "alt+w", "Return")
         # The cards cover the table's upper part: only the width tells.
         game.settle(lambda b: b[2] == 640, "the zoom chosen off gives the 640 wide game area back")
         check(game.quit() == 0, "the game ends with status 0")

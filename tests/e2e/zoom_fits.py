@@ -11,8 +11,8 @@ import os
 import sys
 import time
 
-from play_game import (Game, check, client_rectangle, run, scratch_folder, start_window_manager, wait_for,
-                       region_has_ink, is_face_up, cell_centre)
+from play_game import (Game, cell_centre, check, choose_from_menu, client_rectangle, is_face_up,
+                       region_has_ink, run, scratch_folder, start_window_manager, wait_for)
 
 
 def frame_extents(window):
@@ -68,7 +68,7 @@ def main():
         game = Game(binary, folder)
         unzoomed = outer_rectangle(game)
         check_inside_screen(unzoomed, screen, "at 640 x 480")
-        game.keys("alt+w", "Return")
+        choose_from_menu(game, "alt+w", "Return")
         zoomed = wait_for_size(game, unzoomed, "the menu's zoom changes the window")
         check_inside_screen(zoomed, screen, "zoomed from the menu")
         check(zoomed[2] > screen[0] * 9 // 10 or zoomed[3] > screen[1] * 9 // 10,
