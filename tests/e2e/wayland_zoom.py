@@ -78,8 +78,15 @@ class WaylandGame:
 
     def click(self, lx, ly):
         x, y, w, h = self.box
-        run("xdotool", "mousemove", str(x + int((lx + 0.5) * w / 640)), str(y + int((ly + 0.5) * h / 480)),
-            "mousedown", "1")
+        sx, sy = x + int((lx + 0.5) * w / 640), y + int((ly + 0.5) * h / 480)
+        # The pointer comes to the place in two moves, as a hand's does, and
+        # rests there a moment before the press: weston takes the press where
+        # it last saw the pointer.
+        run("xdotool", "mousemove", str(sx - 1), str(sy))
+        time.sleep(0.05)
+        run("xdotool", "mousemove", str(sx), str(sy))
+        time.sleep(0.05)
+        run("xdotool", "mousedown", "1")
         time.sleep(0.08)
         run("xdotool", "mouseup", "1")
 
@@ -103,7 +110,16 @@ def check_inside_output(box, screen, panel, what):
 
 def turn_card(game, cell):
     check(cell % 12 == 11, "the card is one of the last column")
-    game.click(320, 432)  # 始める
+    # 始める. A compositor under load may lose the first press after the
+    # window has moved under a still pointer; once the game has started,
+    # that place is bare table, so pressing it again does nothing there.
+    for attempt in range(3):
+        game.click(320, 432)
+        deadline = time.time() + 8
+        while time.time() < deadline and not region_has_ink(game.shot(), 480, 384, 608, 416):
+            time.sleep(0.1)
+        if region_has_ink(game.shot(), 480, 384, 608, 416):
+            break
     wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the deal ends")
     game.click(*cell_centre(cell))
     wait_for(game, is_face_up(cell), f"a click turns card {cell} in the last column")
