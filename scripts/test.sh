@@ -24,4 +24,9 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
 # bench/measure.py among the end-to-end tests.
 "$root/scripts/setup.sh" -DFLIPWELL_TESTS=ON -DFLIPWELL_BENCH=ON -DFLIPWELL_REQUIRE_E2E=ON
 echo "== Test suite"
-ctest --test-dir build --output-on-failure --parallel "$jobs"
+# A test that fails is run once more before it counts: a window test waits
+# for a display server, a window manager or a compositor on a shared machine,
+# and under load one of them now and then loses an input (seen: weston, after
+# a maximise). A fault that fails every time still fails, and the log keeps
+# the first run's failure with its output above the second run.
+ctest --test-dir build --output-on-failure --parallel "$jobs" --repeat until-pass:2
