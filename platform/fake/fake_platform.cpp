@@ -501,7 +501,7 @@ void SetSpriteTransform(SpriteBatchHandle batch, const Matrix4& transform) {
   reinterpret_cast<FakeBatch*>(batch)->transform = transform;
 }
 
-void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source,
+void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const SpriteRect& source,
                 uint32_t colour) {
   fake::FakeState& state = Fake();
   if (state.recordDraws) {

@@ -27,7 +27,7 @@ struct MessageBoxRecord {
 
 struct DrawRecord {
   platform::TextureHandle texture;
-  platform::Rect source;
+  platform::SpriteRect source;
   uint32_t colour;
   platform::Matrix4 transform;
 };
