@@ -100,14 +100,14 @@ int32_t CentredStart(int32_t lo, int32_t hi, int32_t size, int32_t limit) {
 }
 
 // The zoomed outer rectangle. First the classic one: the 4:3 outer size from
-// the top of the screen down to the work area's bottom edge, at x. Where that
-// leaves the work area (a screen narrower than 4:3, a panel at the top or the
+// the top of the screen down to the work area's bottom edge, at x; its width
+// is the caller's AspectWidth of that edge, reckoned once. Where that leaves
+// the work area (a screen narrower than 4:3, a panel at the top or the
 // side), the window gets instead the largest client area of the logical
 // screen's exact proportion whose window, frame and menu bar included, fits
 // the work area, centred in it.
-platform::Rect ZoomedRect(const AppState& app, const platform::Rect& work, int32_t x,
+platform::Rect ZoomedRect(const AppState& app, const platform::Rect& work, int32_t x, int32_t width,
                           int32_t frameW, int32_t frameH) {
-  const int32_t width = AspectWidth(app, work.bottom);
   if (work.top <= 0 && x >= work.left && x + width <= work.right) {
     return {x, 0, x + width, work.bottom};
   }
@@ -145,7 +145,7 @@ void ZoomIn(AppState& app, platform::WindowHandle window) {
   int32_t frameW = 0;
   int32_t frameH = 0;
   FrameSize(window, app, &frameW, &frameH);
-  const platform::Rect zoomed = ZoomedRect(app, work, x, frameW, frameH);
+  const platform::Rect zoomed = ZoomedRect(app, work, x, newW, frameW, frameH);
   const int32_t outerW = zoomed.right - zoomed.left;
   const int32_t outerH = zoomed.bottom - zoomed.top;
   platform::SetWindowPosition(window, zoomed.left, zoomed.top, outerW, outerH);
@@ -241,7 +241,8 @@ bool OnGetMinMaxInfo(platform::WindowHandle window, uint32_t, uintptr_t, intptr_
   int32_t frameW = 0;
   int32_t frameH = 0;
   FrameSize(window, app, &frameW, &frameH);
-  const platform::Rect maximised = ZoomedRect(app, work, work.right / 2 - maxW / 2, frameW, frameH);
+  const platform::Rect maximised =
+      ZoomedRect(app, work, work.right / 2 - maxW / 2, maxW, frameW, frameH);
   auto* info = reinterpret_cast<platform::MinMaxInfo*>(lParam);
   info->maxSize = {maximised.right - maximised.left, maximised.bottom - maximised.top};
   info->maxPosition = {maximised.left, maximised.top};

@@ -52,9 +52,7 @@ int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeS
   return v;
 }
 
-bool LoadRanking() {
-  char path[kMaxPathChars];
-  FormatDataFileName(kRecordPathFormat, path);
+bool LoadRanking(const char* path) {
   RankingBoard& board = GetRankingBoard();
   const RecordRead read = ReadRecordFileStatus(board.entries, path);
   if (read != RecordRead::Read) {
@@ -78,12 +76,13 @@ bool LoadRanking() {
   return true;
 }
 
-// Temporaries of a write that a crash cut short would stay for ever.
-void RemoveStaleTemporariesOf(const char* pattern) {
-  char relative[kMaxPathChars];
-  char path[kMaxPathChars];
-  FormatDataFileName(pattern, relative);
-  if (ResolveDataPath(relative, path)) RemoveStaleTemporaries(path);
+// Temporaries of a write that a crash cut short would stay for ever. The
+// settings file's path is the one its loading resolved; both files' are swept
+// in one listing of their folder.
+void RemoveStaleTemporariesOf(const char* settingsPath, const char* recordRelative) {
+  char recordPath[kMaxPathChars];
+  const char* paths[] = {settingsPath, recordPath};
+  (void)RemoveStaleTemporaries(paths, ResolveDataPath(recordRelative, recordPath) ? 2 : 1);
 }
 
 }  // namespace
@@ -105,9 +104,10 @@ bool LoadStartUpData(GameFlow& flow) {
   SettingsFile& settings = GetSettingsFile();
   char settingsPath[kMaxPathChars];
   FormatDataFileName(kSettingsPathFormat, settingsPath);
+  char recordPath[kMaxPathChars];
+  FormatDataFileName(kRecordPathFormat, recordPath);
   if (!LoadSettings(settings, settingsPath)) return false;
-  RemoveStaleTemporariesOf(kSettingsPathFormat);
-  RemoveStaleTemporariesOf(kRecordPathFormat);
+  RemoveStaleTemporariesOf(settings.path, recordPath);
 
   SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, GetSettingInt(settings, 80, "SE")));
   SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, GetSettingInt(settings, 70, "BGM")));
@@ -118,7 +118,7 @@ bool LoadStartUpData(GameFlow& flow) {
   SetWindowZoom(app, zoom == 1);
   if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, platform::MF_CHECKED);
 
-  if (!LoadRanking()) return false;
+  if (!LoadRanking(recordPath)) return false;
   flow.window = GetWindowHost().window;
   flow.state = GameState::EnterTitle;
   return true;

@@ -20,6 +20,19 @@ bool FindResourceBytes(ResourceKind /*kind*/, int32_t /*id*/, const uint8_t** /*
 
 bool FileStepFails(FileStep /*step*/, const char* /*path*/) { return false; }
 
+// No other process locks the fuzzers' files, so no lock is waited for; were
+// one, its wait would be counted in pauses rather than slept.
+namespace {
+uint32_t& LockWaitPauses() {
+  static uint32_t pauses = 0;
+  return pauses;
+}
+}  // namespace
+
+uint32_t LockWaitClock() { return LockWaitPauses(); }
+
+void PauseLockWait(bool /*refused*/) { ++LockWaitPauses(); }
+
 bool ProcessIsSuperuser() { return geteuid() == 0; }
 
 }  // namespace platform

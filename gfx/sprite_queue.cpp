@@ -101,9 +101,7 @@ bool FlushSpriteQueue() {
       platform::TextureHandle texture = FindTexture(textures, command.texture);
       if (texture == nullptr) continue;
       platform::SetSpriteTransform(queue.sprite, SpriteTransform(command));
-      const platform::Rect source{command.source.left, command.source.top, command.source.right,
-                                  command.source.bottom};
-      platform::DrawSprite(queue.sprite, texture, source, command.colour);
+      platform::DrawSprite(queue.sprite, texture, command.source, command.colour);
     }
     platform::EndSpriteBatch(queue.sprite);
   }

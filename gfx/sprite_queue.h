@@ -5,21 +5,11 @@
 
 #include "platform/graphics.h"
 
-// A source rectangle as a command holds it. Unlike platform::Rect it has no
-// member initialisers, so making the queue's 8192 commands writes nothing
-// and the pages of the commands a frame does not use stay out of memory.
-struct SpriteRect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
-
 struct SpriteCommand {
-  int32_t sequence;   // queue index at push; breaks ties within a layer
-  int32_t texture;    // texture slot
-  SpriteRect source;  // texel rectangle: right = left + width, bottom = top + height
-  float x;            // logical screen position of the source's top-left corner
+  int32_t sequence;             // queue index at push; breaks ties within a layer
+  int32_t texture;              // texture slot
+  platform::SpriteRect source;  // handed to the batch as it is
+  float x;                      // logical screen position of the source's top-left corner
   float y;
   int32_t layer;    // higher layers are drawn first (further back)
   uint32_t colour;  // ARGB modulation colour

@@ -47,6 +47,16 @@ enum class FileStep {
 // the ones a test asks for.
 bool FileStepFails(FileStep step, const char* path);
 
+// Supplied by the back end: the clock a lock's wait is reckoned on, in
+// milliseconds that wrap, and the pause between two tries of the lock.
+// refused says that the back end refused the try itself (FileStepFails)
+// rather than finding the lock taken on the disk. The real back end reads
+// the monotonic clock and sleeps a millisecond; the fake reads its own clock
+// and moves it on a millisecond, and sleeps only while another process
+// really holds the lock, so that a lock it refuses costs no real time.
+uint32_t LockWaitClock();
+void PauseLockWait(bool refused);
+
 // Supplied by the back end: whether this process runs with the rights of
 // the superuser (root), who may write any file and give files to others.
 // The real back end asks the system; the fake says what a test sets.

@@ -46,6 +46,17 @@ TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* b
 bool GetTextureSize(TextureHandle texture, int32_t* width, int32_t* height);
 void ReleaseTexture(TextureHandle texture);
 
+// A sprite's texel rectangle: right = left + width, bottom = top + height.
+// Unlike Rect it has no member initialisers, so the sprite queue's commands
+// and a back end's record of a frame, 8192 of each, write nothing when made
+// and the pages a frame does not use stay out of memory.
+struct SpriteRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
 // The most sprites one frame draws: the sprite queue holds this many, and a
 // back end that records a frame to compare it with the next sizes its record so.
 inline constexpr int32_t kMaxSpritesPerFrame = 8192;
@@ -56,7 +67,7 @@ void BeginSpriteBatch(SpriteBatchHandle batch);
 void SetSpriteTransform(SpriteBatchHandle batch, const Matrix4& transform);
 // Draws the source rectangle with its top-left corner at the transform's
 // origin, each texel multiplied channel by channel by the ARGB colour.
-void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source,
+void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const SpriteRect& source,
                 uint32_t colour);
 void EndSpriteBatch(SpriteBatchHandle batch);
 

@@ -202,30 +202,29 @@ class GivenBytes final : public RewriteContents {
   size_t size_;
 };
 
-// A builder given as a function and its context.
-class BuilderCall final : public RewriteContents {
- public:
-  BuilderCall(RewriteBuilder build, void* context) : build_(build), context_(context) {}
-  Rewrite Build(FileHandle old, const unsigned char*& bytes, size_t& size) override {
-    return build_(old, context_, bytes, size);
-  }
-
- private:
-  RewriteBuilder build_;
-  void* context_;
-};
-
+// The files of one folder whose temporaries one listing of it sweeps.
 struct TempSweep {
   const char* folder;
-  const char* baseName;
+  const char* baseNames[kMaxSweptFiles];
+  size_t count;
 };
+
+// Whether name is "<base>.tmp-*" for one of the sweep's files.
+bool IsTemporaryOfSweep(const TempSweep& sweep, const char* name) {
+  const size_t infixLength = strlen(kTempInfix);
+  for (size_t i = 0; i < sweep.count; ++i) {
+    const size_t baseLength = strlen(sweep.baseNames[i]);
+    if (strncmp(name, sweep.baseNames[i], baseLength) == 0 &&
+        strncmp(name + baseLength, kTempInfix, infixLength) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void RemoveIfStale(const char* name, void* context) {
   const TempSweep& sweep = *static_cast<const TempSweep*>(context);
-  const size_t baseLength = strlen(sweep.baseName);
-  const size_t infixLength = strlen(kTempInfix);
-  if (strncmp(name, sweep.baseName, baseLength) != 0 ||
-      strncmp(name + baseLength, kTempInfix, infixLength) != 0) {
+  if (!IsTemporaryOfSweep(sweep, name)) {
     return;
   }
   char path[kTempPathChars];
@@ -376,14 +375,6 @@ bool RewriteFile(const char* path, RewriteContents& contents) {
   return false;
 }
 
-bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
-  if (build == nullptr) {
-    return false;
-  }
-  BuilderCall call(build, context);
-  return RewriteFile(path, call);
-}
-
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
   if (path == nullptr || path[0] == '\0') {
     return false;
@@ -392,13 +383,33 @@ bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t si
   return RewriteFile(path, given);
 }
 
-void RemoveStaleTemporaries(const char* path) {
-  char target[kFilePathChars];
-  char folder[kFilePathChars];
-  if (!FollowLinks(path, target) || !FolderOf(target, folder)) {
-    return;
+bool RemoveStaleTemporaries(const char* const* paths, size_t count) {
+  if (count > kMaxSweptFiles) {
+    return false;
   }
-  const char* slash = strrchr(target, '/');
-  TempSweep sweep{folder, slash != nullptr ? slash + 1 : target};
-  (void)platform::ListFolder(folder, RemoveIfStale, &sweep);
+  // Each file as its links lead to it; a file whose links cannot be followed
+  // has no temporaries to look for.
+  char targets[kMaxSweptFiles][kFilePathChars];
+  char folders[kMaxSweptFiles][kFilePathChars];
+  bool pending[kMaxSweptFiles] = {};
+  for (size_t i = 0; i < count; ++i) {
+    pending[i] = paths[i] != nullptr && FollowLinks(paths[i], targets[i]) &&
+                 FolderOf(targets[i], folders[i]);
+  }
+  // One listing for each folder, with the names of all its files.
+  for (size_t i = 0; i < count; ++i) {
+    if (!pending[i]) {
+      continue;
+    }
+    TempSweep sweep{folders[i], {}, 0};
+    for (size_t j = i; j < count; ++j) {
+      if (pending[j] && strcmp(folders[j], folders[i]) == 0) {
+        const char* slash = strrchr(targets[j], '/');
+        sweep.baseNames[sweep.count++] = slash != nullptr ? slash + 1 : targets[j];
+        pending[j] = false;
+      }
+    }
+    (void)platform::ListFolder(sweep.folder, RemoveIfStale, &sweep);
+  }
+  return true;
 }

@@ -51,10 +51,6 @@ class RewriteContents {
   ~RewriteContents() = default;
 };
 
-// The same builder as a function with its context, for the settings file.
-using RewriteBuilder = Rewrite (*)(platform::FileHandle old, void* context,
-                                   const unsigned char*& bytes, size_t& size);
-
 // Rewrites the file that path names, following links so that a link stays a
 // link: takes the file's lock, hands it to build, and puts the new bytes
 // into a file beside it that has no name until it is whole and on the disk.
@@ -63,14 +59,18 @@ using RewriteBuilder = Rewrite (*)(platform::FileHandle old, void* context,
 // process may not write fails, as writing it in place would. On any failure
 // the old file stays as it was and nothing of ours is left beside it.
 bool RewriteFile(const char* path, RewriteContents& contents);
-bool RewriteFile(const char* path, RewriteBuilder build, void* context);
 
 // Replaces the file's whole contents with the bytes, whatever it holds.
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size);
 
-// Removes the temporaries ("<name>.tmp-*" beside the file that path names)
-// that a rewrite cut short by a crash left behind. Its lock alone tells
-// whether its writer still runs: a writer holds it from before its first
-// byte until the name is gone, whichever process now has the number in the
-// name. Called at start-up, before this process writes anything.
-void RemoveStaleTemporaries(const char* path);
+// The most files one sweep of stale temporaries takes.
+inline constexpr size_t kMaxSweptFiles = 4;
+
+// Removes the temporaries ("<name>.tmp-*" beside each file that the paths
+// name) that a rewrite cut short by a crash left behind. A temporary's lock
+// alone tells whether its writer still runs: a writer holds it from before
+// its first byte until the name is gone, whichever process now has the
+// number in the name. Files in one folder share one listing of it. Called at
+// start-up, before this process writes anything. False, and nothing swept,
+// for more than kMaxSweptFiles paths.
+bool RemoveStaleTemporaries(const char* const* paths, size_t count);

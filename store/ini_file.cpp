@@ -473,41 +473,33 @@ Rewrite OfferText(const IniFileBytes& old, const std::string& text, IniTextCheck
   return Rewrite::Write;
 }
 
-struct SectionRewrite {
-  const char* section;
-  const char* sectionText;
-  IniTextCheck readable;
-  std::string result;
+// A rewrite of the file's text: edit (a callable (IniText old, std::string&
+// result) -> bool) makes the new text from the text under the lock.
+template <typename Edit>
+class IniRewrite final : public RewriteContents {
+ public:
+  IniRewrite(Edit edit, IniTextCheck readable) : edit_(edit), readable_(readable) {}
+  Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) override {
+    IniFileBytes contents;
+    if (!ReadOldText(old, contents) || !edit_(contents.Text(), result_)) {
+      return Rewrite::Fail;
+    }
+    return OfferText(contents, result_, readable_, bytes, size);
+  }
+
+ private:
+  Edit edit_;
+  IniTextCheck readable_;
+  std::string result_;  // the bytes offered, kept until the rewrite returns
 };
 
-Rewrite BuildWithSection(platform::FileHandle old, void* context, const unsigned char*& bytes,
-                         size_t& size) {
-  SectionRewrite& rewrite = *static_cast<SectionRewrite*>(context);
-  IniFileBytes contents;
-  if (!ReadOldText(old, contents) ||
-      !ReplaceIniSection(contents.Text(), rewrite.section, rewrite.sectionText, rewrite.result)) {
-    return Rewrite::Fail;
+template <typename Edit>
+bool RewriteIniFile(const char* path, IniTextCheck readable, Edit edit) {
+  if (path == nullptr) {
+    return false;
   }
-  return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
-}
-
-struct KeysRewrite {
-  const char* section;
-  const IniKeyValue* keys;
-  int32_t count;
-  IniTextCheck readable;
-  std::string result;
-};
-
-Rewrite BuildWithKeys(platform::FileHandle old, void* context, const unsigned char*& bytes,
-                      size_t& size) {
-  KeysRewrite& rewrite = *static_cast<KeysRewrite*>(context);
-  IniFileBytes contents;
-  if (!ReadOldText(old, contents) || !UpdateIniKeys(contents.Text(), rewrite.section, rewrite.keys,
-                                                    rewrite.count, rewrite.result)) {
-    return Rewrite::Fail;
-  }
-  return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
+  IniRewrite<Edit> rewrite(edit, readable);
+  return RewriteFile(path, rewrite);
 }
 
 }  // namespace
@@ -537,18 +529,14 @@ IniReadResult ReadIniFile(const char* path, IniFileBytes& contents) {
 
 bool WriteIniSection(const char* path, const char* section, const char* sectionText,
                      IniTextCheck readable) {
-  if (path == nullptr) {
-    return false;
-  }
-  SectionRewrite rewrite{section, sectionText, readable, {}};
-  return RewriteFile(path, BuildWithSection, &rewrite);
+  return RewriteIniFile(path, readable, [section, sectionText](IniText text, std::string& result) {
+    return ReplaceIniSection(text, section, sectionText, result);
+  });
 }
 
 bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count,
                   IniTextCheck readable) {
-  if (path == nullptr) {
-    return false;
-  }
-  KeysRewrite rewrite{section, keys, count, readable, {}};
-  return RewriteFile(path, BuildWithKeys, &rewrite);
+  return RewriteIniFile(path, readable, [section, keys, count](IniText text, std::string& result) {
+    return UpdateIniKeys(text, section, keys, count, result);
+  });
 }

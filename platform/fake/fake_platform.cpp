@@ -2,6 +2,7 @@
 // and diagnostics: everything happens in FakeState, where tests can see it.
 #include "platform/fake/fake_platform.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -131,6 +132,17 @@ bool FileStepFails(FileStep step, const char* path) {
   if (it == state.failFileSteps.end() || it->second == 0) return false;
   if (it->second > 0) --it->second;
   return true;
+}
+
+uint32_t LockWaitClock() { return Fake().now; }
+
+void PauseLockWait(bool refused) {
+  Fake().now += 1;
+  // Another process's lock goes in its own time, which is the real one.
+  if (!refused) {
+    const timespec pause{0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 bool ProcessIsSuperuser() { return Fake().superuser; }
@@ -501,7 +513,7 @@ void SetSpriteTransform(SpriteBatchHandle batch, const Matrix4& transform) {
   reinterpret_cast<FakeBatch*>(batch)->transform = transform;
 }
 
-void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const Rect& source,
+void DrawSprite(SpriteBatchHandle batch, TextureHandle texture, const SpriteRect& source,
                 uint32_t colour) {
   fake::FakeState& state = Fake();
   if (state.recordDraws) {

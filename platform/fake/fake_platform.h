@@ -27,7 +27,7 @@ struct MessageBoxRecord {
 
 struct DrawRecord {
   platform::TextureHandle texture;
-  platform::Rect source;
+  platform::SpriteRect source;
   uint32_t colour;
   platform::Matrix4 transform;
 };
@@ -130,7 +130,8 @@ struct FakeState {
 
   // Files: the real disk, with steps made to fail. Each count is how many of
   // the next calls of that step fail (-1: all of them); a lock refused this
-  // way counts as held by someone else, for each attempt of its wait.
+  // way counts as held by someone else, for each attempt of its wait, and
+  // the wait's pauses pass on the clock above, a millisecond each.
   // onFileStep runs before every step that can fail, with the path when the
   // step has one.
   std::map<platform::FileStep, int> failFileSteps;

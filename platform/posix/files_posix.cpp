@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,17 +31,6 @@ PathKind KindOf(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return PathKind::File;
   if (S_ISLNK(info.st_mode)) return PathKind::Link;
   return PathKind::Other;
-}
-
-void SleepOneMillisecond() {
-  const timespec pause{0, 1000 * 1000};
-  nanosleep(&pause, nullptr);
-}
-
-uint64_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 }  // namespace
@@ -125,13 +113,13 @@ FileResult OpenFileForReading(const char* path, FileHandle& file) {
 }
 
 FileResult LockFile(FileHandle file, uint32_t waitMilliseconds) {
-  const uint64_t start = MonotonicMilliseconds();
+  const uint32_t start = LockWaitClock();
   for (;;) {
     const bool refused = FileStepFails(FileStep::Lock, nullptr);
     if (!refused && flock(Descriptor(file), LOCK_EX | LOCK_NB) == 0) return FileResult::Done;
     if (!refused && errno != EWOULDBLOCK && errno != EINTR) return FileResult::Failed;
-    if (MonotonicMilliseconds() - start >= waitMilliseconds) return FileResult::Busy;
-    SleepOneMillisecond();
+    if (LockWaitClock() - start >= waitMilliseconds) return FileResult::Busy;
+    PauseLockWait(refused);
   }
 }
 

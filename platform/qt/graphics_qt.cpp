@@ -20,20 +20,14 @@ namespace qtbackend {
 
 struct QtTexture;
 
-// A source rectangle without member initialisers (see SpriteOp).
-struct OpRect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
+using platform::SpriteRect;
 
 // One sprite of a frame as the batch was asked to draw it. Nothing in it is
 // initialised by a constructor, so the records' 8192 places cost no memory
 // until a frame uses them.
 struct SpriteOp {
   QtTexture* texture;
-  OpRect source;
+  SpriteRect source;
   uint32_t colour;
   float transform[6];  // m00 m01 m10 m11 m30 m31
 };
@@ -76,7 +70,7 @@ struct QtTexture {
   static constexpr int kTintBorder = 2;
   struct Tint {
     uint32_t colour = 0;
-    OpRect source{};
+    SpriteRect source{};
     QImage image;  // the cell and its border
     uint64_t lastUse = 0;
   };
@@ -111,13 +105,13 @@ uint32_t Modulate(uint32_t channel, uint32_t factor) {
   return (channel * factor + 127) / 255;
 }
 
-bool SameRect(const OpRect& a, const OpRect& b) {
+bool SameRect(const SpriteRect& a, const SpriteRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // The cell `cell` of the source and kTintBorder texels round it, multiplied
 // by the colour; texels outside the source are transparent black.
-void Tint(const QImage& source, uint32_t colour, const OpRect& cell, QImage* target) {
+void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage* target) {
   const int border = QtTexture::kTintBorder;
   const QSize size(cell.right - cell.left + 2 * border, cell.bottom - cell.top + 2 * border);
   if (target->size() != size || target->format() != source.format()) {
@@ -150,7 +144,7 @@ void Tint(const QImage& source, uint32_t colour, const OpRect& cell, QImage* tar
 
 // The tinted copy of the cell; the cell lies kTintBorder texels in from its
 // top-left corner.
-const QImage& TintedImage(QtTexture* texture, uint32_t colour, const OpRect& cell) {
+const QImage& TintedImage(QtTexture* texture, uint32_t colour, const SpriteRect& cell) {
   ++texture->useClock;
   for (int i = 0; i < texture->tintCount; ++i) {
     QtTexture::Tint& tint = texture->tints[i];
@@ -483,7 +477,7 @@ void SetSpriteTransform(SpriteBatchHandle handle, const Matrix4& transform) {
   t[5] = m[3][1];
 }
 
-void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rect& source,
+void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const SpriteRect& source,
                 uint32_t colour) {
   auto* batch = reinterpret_cast<qtbackend::QtSpriteBatch*>(handle);
   QtTexture* texture = TextureOf(textureHandle);
@@ -499,7 +493,7 @@ void DrawSprite(SpriteBatchHandle handle, TextureHandle textureHandle, const Rec
   }
   qtbackend::SpriteOp& op = pending.ops[pending.count++];
   op.texture = texture;
-  op.source = {source.left, source.top, source.right, source.bottom};
+  op.source = source;
   op.colour = colour;
   std::memcpy(op.transform, device->transform, sizeof op.transform);
   device->pendingPainted = false;

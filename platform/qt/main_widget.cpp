@@ -61,19 +61,17 @@ void MainWidget::keyReleaseEvent(QKeyEvent* event) {
 
 // Qt finds the widget under a mouse event by its point rounded to whole
 // pixels, so at a scale above 1 the view's last device row and column come
-// here; the view takes them.
-void MainWidget::mousePressEvent(QMouseEvent* event) {
-  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) QWidget::mousePressEvent(event);
-}
-
-void MainWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) {
-    QWidget::mouseDoubleClickEvent(event);
+// here; the view takes their presses, double clicks and releases.
+bool MainWidget::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                      type == QEvent::MouseButtonRelease;
+  // A disabled widget drops mouse events, which QWidget::event sees to.
+  if (button && isEnabled() && owner_ != nullptr &&
+      owner_->view->TakeStrayEvent(static_cast<QMouseEvent*>(event))) {
+    return true;
   }
-}
-
-void MainWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (owner_ == nullptr || !owner_->view->TakeStrayEvent(event)) QWidget::mouseReleaseEvent(event);
+  return QWidget::event(event);
 }
 
 void MainWidget::resizeEvent(QResizeEvent* event) {

@@ -180,6 +180,45 @@ bool TakeMenuOpened(platform::Message* message) {
   return true;
 }
 
+// Whether the program has something to take: a message, the quit, or a
+// drop-down that has opened.
+bool MessageWaiting(const QtPlatform& platform) {
+  return !platform.ring.Empty() || platform.quitPending || platform.menuOpened != nullptr;
+}
+
+// Sets the wait's timer to expire once the millisecond clock has moved on
+// by the timeout (never for kNoTimeout), and clears its last expiry.
+void ArmWaitTimer(QtPlatform& platform, uint32_t timeoutMilliseconds) {
+  platform.waitExpired = false;
+  if (timeoutMilliseconds == platform::kNoTimeout) return;
+  if (platform.waitTimerFd < 0) {
+    platform.waitTimer->start(
+        static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
+    return;
+  }
+  // Up at the start of the millisecond the timeout leads to.
+  using namespace std::chrono;
+  const nanoseconds now = steady_clock::now().time_since_epoch();
+  const nanoseconds due = floor<milliseconds>(now) + milliseconds(timeoutMilliseconds);
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(duration_cast<seconds>(due).count());
+  when.it_value.tv_nsec = static_cast<long>((due % seconds(1)).count());
+  timerfd_settime(platform.waitTimerFd, TFD_TIMER_ABSTIME, &when, nullptr);
+}
+
+void DisarmWaitTimer(QtPlatform& platform) {
+  if (platform.waitTimerFd < 0) {
+    platform.waitTimer->stop();
+    return;
+  }
+  const itimerspec off{};
+  timerfd_settime(platform.waitTimerFd, 0, &off, nullptr);
+  // An expiry not yet read must not end the next wait.
+  uint64_t expirations = 0;
+  while (read(platform.waitTimerFd, &expirations, sizeof expirations) > 0) {
+  }
+}
+
 }  // namespace
 
 void TrackMenu(QtWindow* window) {
@@ -400,22 +439,7 @@ bool PeekPlatformMessage(Message* message) {
 
 bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
   qtbackend::QtPlatform& platform = GetQtPlatform();
-  auto waiting = [&platform] {
-    return !platform.ring.Empty() || platform.quitPending || platform.menuOpened != nullptr;
-  };
-  if (waiting()) return true;
-  // A drop-down that opens in the wait ends it, so that the program takes its
-  // WM_SYSCOMMAND in the slot where it opened. When the slot is over by then
-  // (or all but over), the program would run the next frame first; the menu
-  // is tracked here instead.
-  const uint32_t due = GetMilliseconds() + timeoutMilliseconds;
-  auto trackIfDue = [&platform, timeoutMilliseconds, due] {
-    if (platform.menuOpened == nullptr || timeoutMilliseconds == kNoTimeout) return;
-    if (static_cast<int32_t>(due - GetMilliseconds()) > 1) return;
-    qtbackend::QtWindow* window = platform.menuOpened;
-    platform.menuOpened = nullptr;
-    if (qtbackend::FindWindow(qtbackend::HandleOf(window)) != nullptr) qtbackend::TrackMenu(window);
-  };
+  if (qtbackend::MessageWaiting(platform)) return true;
   if (platform.application == nullptr) {
     // Without Qt nothing can arrive; the wait just lets the time pass (a wait
     // for ever would never end, so it ends at once).
@@ -424,45 +448,29 @@ bool WaitPlatformMessage(uint32_t timeoutMilliseconds) {
     }
     return false;
   }
+  const uint32_t slotEnd = GetMilliseconds() + timeoutMilliseconds;
   if (timeoutMilliseconds == 0) {
     qtbackend::ProcessQtEvents(QEventLoop::AllEvents);
-    trackIfDue();
-    return waiting();
-  }
-  // The timer ends the blocking wait at the latest when the time is up; any
-  // Qt event that becomes one of our messages ends it sooner.
-  platform.waitExpired = false;
-  if (timeoutMilliseconds != kNoTimeout) {
-    if (platform.waitTimerFd >= 0) {
-      // Up when the millisecond clock has moved on by the timeout: at the
-      // start of that millisecond.
-      using namespace std::chrono;
-      const nanoseconds now = steady_clock::now().time_since_epoch();
-      const nanoseconds due = floor<milliseconds>(now) + milliseconds(timeoutMilliseconds);
-      itimerspec when{};
-      when.it_value.tv_sec = static_cast<time_t>(duration_cast<seconds>(due).count());
-      when.it_value.tv_nsec = static_cast<long>((due % seconds(1)).count());
-      timerfd_settime(platform.waitTimerFd, TFD_TIMER_ABSTIME, &when, nullptr);
-    } else {
-      platform.waitTimer->start(
-          static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 0x7FFFFFFF)));
-    }
-  }
-  while (!waiting() && !platform.waitExpired) {
-    qtbackend::ProcessQtEvents(QEventLoop::WaitForMoreEvents);
-  }
-  if (platform.waitTimerFd >= 0) {
-    const itimerspec off{};
-    timerfd_settime(platform.waitTimerFd, 0, &off, nullptr);
-    // An expiry not yet read must not end the next wait.
-    uint64_t expirations = 0;
-    while (read(platform.waitTimerFd, &expirations, sizeof expirations) > 0) {
-    }
   } else {
-    platform.waitTimer->stop();
+    // The timer ends the blocking wait at the latest when the time is up;
+    // any Qt event that becomes one of our messages ends it sooner.
+    qtbackend::ArmWaitTimer(platform, timeoutMilliseconds);
+    while (!qtbackend::MessageWaiting(platform) && !platform.waitExpired) {
+      qtbackend::ProcessQtEvents(QEventLoop::WaitForMoreEvents);
+    }
+    qtbackend::DisarmWaitTimer(platform);
   }
-  trackIfDue();
-  return waiting();
+  // A drop-down that opens in the wait ends it, so that the program takes its
+  // WM_SYSCOMMAND in the slot where it opened. When the slot is over by then
+  // (or all but over), the program would run the next frame first; the menu
+  // is tracked here instead.
+  if (platform.menuOpened != nullptr && timeoutMilliseconds != kNoTimeout &&
+      static_cast<int32_t>(slotEnd - GetMilliseconds()) <= 1) {
+    qtbackend::QtWindow* window = platform.menuOpened;
+    platform.menuOpened = nullptr;
+    if (qtbackend::FindWindow(qtbackend::HandleOf(window)) != nullptr) qtbackend::TrackMenu(window);
+  }
+  return qtbackend::MessageWaiting(platform);
 }
 
 bool PostPlatformMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

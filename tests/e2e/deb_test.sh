@@ -113,7 +113,13 @@ deb="$work/$(basename "$deb")"
 
 # The package's own metadata, as a software centre would read it.
 [ "$(dpkg-deb -f "$deb" Package)" = flipwell ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = 1.01 ] || fail "package version"
+# The version is the one the program was built with, as its About box says.
+program_info="$build_dir/generated/platform/program_info.h"
+[ -f "$program_info" ] || fail "the build has no $program_info"
+version="$(sed -n 's/^inline constexpr const char\* kProgramVersion = "\(.*\)";$/\1/p' "$program_info")"
+[ -n "$version" ] || fail "no kProgramVersion in $program_info"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+  fail "package version $(dpkg-deb -f "$deb" Version), the program's $version"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "package section"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks Qt Widgets: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q libopenal1 || fail "Depends lacks OpenAL: $(dpkg-deb -f "$deb" Depends)"

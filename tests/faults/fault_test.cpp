@@ -419,12 +419,19 @@ TEST_F(FaultTest, TemporaryIsSweptByItsLockAlone) {
   }
   const std::string reused = "data/flipwell.sav.tmp-" + std::to_string(live) + "-0";
   WriteFile(reused, "half");
+  // The two files' temporaries are found in one listing of the folder.
+  int listings = 0;
+  fake::Fake().onFileStep = [&listings](platform::FileStep step, const char*) {
+    if (step == platform::FileStep::ListFolder) ++listings;
+  };
   OnEachFrame([](int frame) {
     if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
   });
   EXPECT_TRUE(Run());
+  fake::Fake().onFileStep = nullptr;
   kill(live, SIGKILL);
   waitpid(live, nullptr, 0);
+  EXPECT_EQ(listings, 1);
   EXPECT_TRUE(FileExists("data/flipwell.sav.tmp-999999-0"));
   EXPECT_FALSE(FileExists("data/flipwell.ini.tmp-999998-0"));
   EXPECT_FALSE(FileExists(reused));

@@ -17,7 +17,7 @@
 namespace {
 
 using platform::Matrix4;
-using platform::Rect;
+using platform::SpriteRect;
 
 constexpr uint32_t kTableGreen = 0xFF22B14C;
 constexpr uint32_t kKeyGreen = 0xFF00FF00;
@@ -83,7 +83,7 @@ class QtGraphicsTest : public ::testing::Test {
   struct Draw {
     platform::TextureHandle texture;
     Matrix4 transform;
-    Rect source;
+    SpriteRect source;
     uint32_t colour;
   };
   void Frame(const std::vector<Draw>& draws) {
@@ -125,7 +125,7 @@ TEST_F(QtGraphicsTest, ClearedFrameShowsTheTableGreenEverywhere) {
 TEST_F(QtGraphicsTest, TintedHalfWidthSpriteCoversItsRectangleInItsColour) {
   platform::TextureHandle texture = Texture(50, 20, std::vector<uint8_t>(50 * 20, kWhite));
   ASSERT_NE(texture, nullptr);
-  Frame({{texture, Transform(0.5f, 1.0f, 0.0f, 100.0f, 50.0f), Rect{0, 0, 50, 20}, kOrange}});
+  Frame({{texture, Transform(0.5f, 1.0f, 0.0f, 100.0f, 50.0f), SpriteRect{0, 0, 50, 20}, kOrange}});
   const QImage frame = qttest::BackBufferImage(device_);
   for (int y = 40; y < 80; ++y) {
     for (int x = 90; x < 140; ++x) {
@@ -158,14 +158,14 @@ TEST_F(QtGraphicsTest, ModulationMultipliesEachChannel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.colour);
-    Frame({{texture, Transform(1, 1, 0, 10, 10), Rect{0, 0, 16, 4}, c.colour}});
+    Frame({{texture, Transform(1, 1, 0, 10, 10), SpriteRect{0, 0, 16, 4}, c.colour}});
     EXPECT_EQ(Pixel(11, 11), c.white);
     EXPECT_EQ(Pixel(15, 11), c.mid);
     EXPECT_EQ(Pixel(19, 11), kTableGreen);  // the key shows what lies below
     EXPECT_EQ(Pixel(23, 11), c.red);
   }
   // A colour with alpha blends: half-transparent black over the green.
-  Frame({{texture, Transform(1, 1, 0, 10, 10), Rect{0, 0, 16, 4}, 0x80000000}});
+  Frame({{texture, Transform(1, 1, 0, 10, 10), SpriteRect{0, 0, 16, 4}, 0x80000000}});
   const uint32_t blended = Pixel(11, 11);
   EXPECT_NEAR(static_cast<int>((blended >> 8) & 0xFF), 0xB1 * 127 / 255, 2);
   EXPECT_EQ(blended >> 24, 0xFFu);
@@ -179,8 +179,8 @@ TEST_F(QtGraphicsTest, OnlyExactlyKeyGreenBecomesTransparent) {
   EXPECT_EQ(texels.pixel(1, 0), 0xFF00FE00u);
   EXPECT_EQ(texels.pixel(2, 0), 0xFFFFFFFFu);
 
-  Frame({{texture, Transform(1, 1, 0, 5, 5), Rect{0, 0, 3, 1}, 0xFFFFFFFF},
-         {texture, Transform(1, 1, 0, 5, 6), Rect{0, 0, 3, 1}, 0xFF000000}});
+  Frame({{texture, Transform(1, 1, 0, 5, 5), SpriteRect{0, 0, 3, 1}, 0xFFFFFFFF},
+         {texture, Transform(1, 1, 0, 5, 6), SpriteRect{0, 0, 3, 1}, 0xFF000000}});
   EXPECT_EQ(Pixel(5, 5), kTableGreen);
   EXPECT_EQ(Pixel(6, 5), 0xFF00FE00u);
   EXPECT_EQ(Pixel(5, 6), kTableGreen);  // the shadow of a key texel is no shadow
@@ -194,9 +194,9 @@ TEST_F(QtGraphicsTest, SourceRectangleAndRotationPlaceTexels) {
   ASSERT_NE(texture, nullptr);
   // Rotated 90 degrees clockwise about (100, 50): texel (u, 0) covers the
   // pixel left of x = 100, at y = 50 + u.
-  Frame({{texture, Transform(1, 1, 90, 100, 50), Rect{0, 0, 4, 1}, 0xFFFFFFFF},
+  Frame({{texture, Transform(1, 1, 90, 100, 50), SpriteRect{0, 0, 4, 1}, 0xFFFFFFFF},
          // Only the source rectangle is drawn: texels 1 and 2 at (200, 60).
-         {texture, Transform(1, 1, 0, 200, 60), Rect{1, 0, 3, 1}, 0xFFFFFFFF}});
+         {texture, Transform(1, 1, 0, 200, 60), SpriteRect{1, 0, 3, 1}, 0xFFFFFFFF}});
   EXPECT_EQ(Pixel(99, 50), 0xFFFF0000u);
   EXPECT_EQ(Pixel(99, 51), 0xFF0000FFu);
   EXPECT_EQ(Pixel(99, 52), 0xFFFFFF00u);
@@ -214,8 +214,8 @@ TEST_F(QtGraphicsTest, LaterSpritesDrawOverEarlierOnes) {
   platform::TextureHandle texture = Texture(2, 2, {kRed, kRed, kRed, kRed});
   ASSERT_NE(texture, nullptr);
   // A shadow two pixels down and right, then the sprite, as the queue draws them.
-  Frame({{texture, Transform(1, 1, 0, 12, 12), Rect{0, 0, 2, 2}, 0xFF000000},
-         {texture, Transform(1, 1, 0, 10, 10), Rect{0, 0, 2, 2}, 0xFFFFFFFF}});
+  Frame({{texture, Transform(1, 1, 0, 12, 12), SpriteRect{0, 0, 2, 2}, 0xFF000000},
+         {texture, Transform(1, 1, 0, 10, 10), SpriteRect{0, 0, 2, 2}, 0xFFFFFFFF}});
   EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
   EXPECT_EQ(Pixel(11, 11), 0xFFFF0000u);
   EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
@@ -293,19 +293,20 @@ TEST_F(QtGraphicsTest, TintedCopiesAreMadeOncePerColourAndStayFew) {
   platform::TextureHandle texture = Texture(8, 8, std::vector<uint8_t>(64, kWhite));
   ASSERT_NE(texture, nullptr);
   const Matrix4 at = Transform(1, 1, 0, 0, 0);
-  Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFFFFFFFF}, {texture, at, Rect{0, 0, 8, 8}, 0xFFFFFFFF}});
+  Frame({{texture, at, SpriteRect{0, 0, 8, 8}, 0xFFFFFFFF},
+         {texture, at, SpriteRect{0, 0, 8, 8}, 0xFFFFFFFF}});
   EXPECT_EQ(qttest::TintedCopyCount(texture), 0);
-  Frame({{texture, at, Rect{0, 0, 8, 8}, 0xFF000000},
-         {texture, at, Rect{0, 0, 8, 8}, kOrange},
-         {texture, at, Rect{0, 0, 8, 8}, 0xFF000000},
-         {texture, at, Rect{0, 0, 8, 8}, kOrange}});
+  Frame({{texture, at, SpriteRect{0, 0, 8, 8}, 0xFF000000},
+         {texture, at, SpriteRect{0, 0, 8, 8}, kOrange},
+         {texture, at, SpriteRect{0, 0, 8, 8}, 0xFF000000},
+         {texture, at, SpriteRect{0, 0, 8, 8}, kOrange}});
   EXPECT_EQ(qttest::TintedCopyCount(texture), 2);
   // Many colours and cells: the cache stays bounded and each draw still has
   // its colour.
   for (uint32_t i = 0; i < 100; ++i) {
     const uint32_t colour = 0xFF000000u | (i * 2) << 16 | 0x00FF00u;
     const int32_t left = static_cast<int32_t>(i % 4);
-    Frame({{texture, at, Rect{left, 0, left + 4, 4}, colour}});
+    Frame({{texture, at, SpriteRect{left, 0, left + 4, 4}, colour}});
     ASSERT_EQ(Pixel(1, 1), colour);
     ASSERT_LE(qttest::TintedCopyCount(texture), 64);
   }
@@ -343,19 +344,19 @@ TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
     }
     struct Case {
       float scaleX, scaleY, degrees, x, y;
-      Rect cell;
+      SpriteRect cell;
     };
     std::vector<Case> cases;
     for (int f = 0; f < 12; ++f) {  // the steps of a card's flip, centred on its x
       const float scale =
           f < 6 ? 1.0f - static_cast<float>(f) / 6.0f : static_cast<float>(f - 6) / 6.0f;
       cases.push_back({scale, 1.0f, 0.0f, 100.0f - scale * 8.0f + 0.25f * static_cast<float>(f),
-                       60.5f, Rect{16, 8, 32, 24}});
-      cases.push_back({scale, 1.0f, 0.0f, 200.3f - scale * 8.0f, 40.0f, Rect{0, 0, 16, 16}});
-      cases.push_back({scale, 1.0f, 0.0f, 300.0f, 100.7f, Rect{48, 16, 64, 32}});
+                       60.5f, SpriteRect{16, 8, 32, 24}});
+      cases.push_back({scale, 1.0f, 0.0f, 200.3f - scale * 8.0f, 40.0f, SpriteRect{0, 0, 16, 16}});
+      cases.push_back({scale, 1.0f, 0.0f, 300.0f, 100.7f, SpriteRect{48, 16, 64, 32}});
     }
     for (float degrees : {15.0f, 90.0f, 33.0f, 200.0f}) {
-      cases.push_back({1.5f, 0.75f, degrees, 400.4f, 200.6f, Rect{20, 4, 44, 28}});
+      cases.push_back({1.5f, 0.75f, degrees, 400.4f, 200.6f, SpriteRect{20, 4, 44, 28}});
     }
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " scale " << c.scaleX
@@ -386,7 +387,7 @@ TEST_F(QtGraphicsTest, PresentedFrameStretchesToALargerClientArea) {
   ASSERT_TRUE(platform::SetWindowPosition(window_, 0, 0, 1380 + frameW, 991 + frameH));
   platform::TextureHandle texture = Texture(10, 10, std::vector<uint8_t>(100, kWhite));
   ASSERT_NE(texture, nullptr);
-  Frame({{texture, Transform(1, 1, 0, 320, 240), Rect{0, 0, 10, 10}, kOrange}});
+  Frame({{texture, Transform(1, 1, 0, 320, 240), SpriteRect{0, 0, 10, 10}, kOrange}});
   ASSERT_EQ(qttest::BackBufferImage(device_).size(), QSize(640, 480));
 
   const QImage shown = qttest::PresentedClientImage(window_);
@@ -411,7 +412,7 @@ TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
   platform::TextureHandle texture = Texture(10, 10, std::vector<uint8_t>(100, kWhite));
   ASSERT_NE(texture, nullptr);
   const std::vector<Draw> still = {
-      {texture, Transform(1, 1, 0, 20, 20), Rect{0, 0, 10, 10}, kOrange}};
+      {texture, Transform(1, 1, 0, 20, 20), SpriteRect{0, 0, 10, 10}, kOrange}};
   Frame(still);
   const int first = qttest::PresentCount(device_);
   EXPECT_GE(first, 1);
@@ -425,12 +426,13 @@ TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
     std::vector<Draw> draws;
   };
   const std::vector<Change> changes = {
-      {"moved", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 10, 10}, kOrange}}},
-      {"recoloured", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 10, 10}, 0xFFFFFFFF}}},
-      {"another source", {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF}}},
+      {"moved", {{texture, Transform(1, 1, 0, 21, 20), SpriteRect{0, 0, 10, 10}, kOrange}}},
+      {"recoloured", {{texture, Transform(1, 1, 0, 21, 20), SpriteRect{0, 0, 10, 10}, 0xFFFFFFFF}}},
+      {"another source",
+       {{texture, Transform(1, 1, 0, 21, 20), SpriteRect{0, 0, 5, 10}, 0xFFFFFFFF}}},
       {"one more sprite",
-       {{texture, Transform(1, 1, 0, 21, 20), Rect{0, 0, 5, 10}, 0xFFFFFFFF},
-        {texture, Transform(1, 1, 0, 60, 60), Rect{0, 0, 5, 10}, kOrange}}},
+       {{texture, Transform(1, 1, 0, 21, 20), SpriteRect{0, 0, 5, 10}, 0xFFFFFFFF},
+        {texture, Transform(1, 1, 0, 60, 60), SpriteRect{0, 0, 5, 10}, kOrange}}},
       {"empty", {}},
   };
   int presented = qttest::PresentCount(device_);

@@ -65,7 +65,7 @@ class HiDpiClickTest : public ::testing::Test {
     platform::Matrix4 identity{};
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = identity.m[3][3] = 1.0f;
     platform::SetSpriteTransform(batch_, identity);
-    platform::DrawSprite(batch_, texture_, platform::Rect{0, 0, 640, 480}, 0xFFFFFFFF);
+    platform::DrawSprite(batch_, texture_, platform::SpriteRect{0, 0, 640, 480}, 0xFFFFFFFF);
     platform::EndSpriteBatch(batch_);
     platform::EndScene(device_);
     platform::PresentTarget(device_);

@@ -1,6 +1,7 @@
 #include "store/record_file.h"
 
 #include "platform/fake/fake_platform.h"
+#include "store/file_replace.h"
 #include "tests/store/store_test_folder.h"
 
 #include <cstdint>
@@ -453,6 +454,8 @@ TEST_F(RecordFileTest, EachFailingStepOfAWriteLeavesTheOldFileWholeAndNothingBes
     const std::optional<std::string> before = ReadBytes(kRecordPath);
     fake::Fake().failFileSteps[c.step] = -1;
     EXPECT_EQ(WriteRecordFile(fresh, kRecordName), c.works);
+    // A refused lock is given up only after the whole wait, on the fake's clock.
+    EXPECT_EQ(fake::Fake().now, c.step == FileStep::Lock ? kFileLockWaitMilliseconds : 0u);
     fake::ResetFake();
     if (c.works) {
       Entries entries = {};

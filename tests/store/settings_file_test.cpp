@@ -1,6 +1,7 @@
 #include "store/settings_file.h"
 
 #include "platform/fake/fake_platform.h"
+#include "store/file_replace.h"
 #include "store/ini_file.h"
 #include "tests/store/store_test_folder.h"
 
@@ -419,6 +420,8 @@ TEST_F(SettingsFileTest, FailedFileWriteKeepsTheOldFileAndIsReported) {
     fake::ResetFake();
     fake::Fake().failFileSteps[step] = -1;
     EXPECT_FALSE(SetSettingInt(*settings_, 70, "SE"));
+    // A refused lock is given up only after the whole wait, on the fake's clock.
+    EXPECT_EQ(fake::Fake().now, step == FileStep::Lock ? kFileLockWaitMilliseconds : 0u);
     fake::ResetFake();
     EXPECT_EQ(File(), before);
     EXPECT_STREQ(FindSettingEntry(*settings_, "SE")->value, "10");
