@@ -7,6 +7,13 @@ record file, starts again to see the ranking, sets a volume and the zoom from
 the menu by keyboard, and clicks a card in the zoomed window. The first run
 has the game's diagnostic lines turned on and reads the deal from them; the
 second has them off, as a player has, and writes nothing to standard error.
+
+Its helpers are the other scripts' too: run_script, the frame of each (the
+built game from the command line, openbox when asked, everything started
+ended however the script ends); Game, a window found, clicked, typed into and
+photographed; Weston, a compositor of the test's own; the waits for what the
+screen shows (wait_for, settled, steady) and the steps of a game (deal,
+dealt_pairs, turn_card_in_last_column).
 """
 import atexit
 import os
