@@ -14,13 +14,12 @@ let the game start.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from play_game import settled, visible_windows
+from play_game import Weston, press_until_ended, settled, visible_windows
 
 WINDOW_ERROR = "エラー: ウィンドウの初期化に失敗しました"
 DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
@@ -133,16 +132,7 @@ def window_then_escape(process):
 
     if not settled(found, bool, 20):
         return "no window on the X display"
-    # A key sent in the moment the window is mapped, before the program has
-    # shown its first frame, can go nowhere: send it again until it is taken.
-    code = None
-    for _ in range(20):
-        subprocess.run(["xdotool", "key", "--window", window[0], "Escape"], capture_output=True)
-        try:
-            code = process.wait(timeout=1)
-            break
-        except subprocess.TimeoutExpired:
-            continue
+    code = press_until_ended(process, window[0], "Escape", timeout=20)
     if code is None:
         return "Escape did not quit"
     return None if code == 0 else f"quit with {code}, not 0"
@@ -174,29 +164,17 @@ def x11(binary, runtime):
 
 
 def wayland(binary, runtime):
-    weston = shutil.which("weston")
-    if weston is None:
+    if shutil.which("weston") is None:
         print("weston is not installed: skipped")
         sys.exit(77)
-    socket = f"flipwell-test-{os.getpid()}"
-    log = open(os.path.join(runtime, "weston.log"), "w")
-    compositor = subprocess.Popen(
-        [weston, "--backend=headless-backend.so", f"--socket={socket}", "--idle-time=0", "--no-config"],
-        env=environment(runtime), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-        start_new_session=True)
-    try:
-        if not settled(lambda: os.path.exists(os.path.join(runtime, socket)), bool, 20):
-            raise AssertionError("weston did not start:\n" + open(log.name).read())
+    with Weston(runtime, "headless") as weston:
         no_x = free_x_display()
-        return reachable(binary, runtime, [
-            ("Wayland by socket name", {"WAYLAND_DISPLAY": socket}, None),
-            ("Wayland by absolute path", {"WAYLAND_DISPLAY": os.path.join(runtime, socket)}, None),
+        return reachable(binary, weston.runtime, [
+            ("Wayland by socket name", {"WAYLAND_DISPLAY": weston.socket}, None),
+            ("Wayland by absolute path", {"WAYLAND_DISPLAY": os.path.join(weston.runtime, weston.socket)}, None),
             ("Wayland named, X without a server behind it",
-             {"QT_QPA_PLATFORM": "wayland;xcb", "WAYLAND_DISPLAY": socket, "DISPLAY": no_x}, None),
+             {"QT_QPA_PLATFORM": "wayland;xcb", "WAYLAND_DISPLAY": weston.socket, "DISPLAY": no_x}, None),
         ])
-    finally:
-        os.killpg(compositor.pid, signal.SIGTERM)
-        compositor.wait()
 
 
 def main():

@@ -10,10 +10,9 @@ the program ends with status 1.
 """
 import os
 import subprocess
-import sys
-import time
 
-from play_game import check, program_environment, scratch_folder, visible_windows
+from play_game import (check, end_with_script, press_until_ended, program_environment, run_script, scratch_folder,
+                       settled, visible_windows)
 
 
 def without_display(binary):
@@ -33,32 +32,13 @@ def run_until_the_box_is_closed(binary, folder, env):
     program wrote to standard error."""
     stderr_path = os.path.join(folder, "stderr.txt")
     with open(stderr_path, "w") as stderr:
-        process = subprocess.Popen([binary], cwd=folder, env=env, stderr=stderr)
-        try:
-            box = []
-            deadline = time.time() + 20
-            while not box and time.time() < deadline and process.poll() is None:
-                box = visible_windows(name="^エラー$")
-                time.sleep(0.1)
-            check(box != [], f"the error box appears (the program: {process.poll() or 'running'})")
-            check(visible_windows(name="^Flipwell$") == [], "the game's window is not shown")
-            check(process.poll() is None, "the program waits for the box to be closed")
-            # A key sent in the moment the box is mapped may come before the
-            # box takes keys, so it is sent again until the program ends. The
-            # key's release may reach a box already gone; xdotool's complaint
-            # about that does not matter.
-            deadline = time.time() + 10
-            while process.poll() is None and time.time() < deadline:
-                subprocess.run(["xdotool", "key", "--window", box[0], "Return"], capture_output=True)
-                try:
-                    process.wait(timeout=0.5)
-                except subprocess.TimeoutExpired:
-                    pass
-            code = process.wait(timeout=1)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        process = end_with_script(subprocess.Popen([binary], cwd=folder, env=env, stderr=stderr))
+    box = settled(lambda: visible_windows(name="^エラー$"), lambda shown: shown or process.poll() is not None, 20)
+    check(box != [], f"the error box appears (the program: {process.poll() or 'running'})")
+    check(visible_windows(name="^Flipwell$") == [], "the game's window is not shown")
+    check(process.poll() is None, "the program waits for the box to be closed")
+    code = press_until_ended(process, box[0], "Return")
+    check(code is not None, "Return closes the box and the program ends")
     with open(stderr_path, encoding="utf-8", errors="replace") as caught:
         return code, caught.read()
 
@@ -101,13 +81,11 @@ def no_sound_output(binary):
           "followed by the program's one line")
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
+def main(binary):
     without_display(binary)
     data_folder_cannot_be_made(binary)
     no_sound_output(binary)
-    print("1 passed, 0 failed")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main)

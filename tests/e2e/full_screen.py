@@ -9,13 +9,9 @@ click on a card in the last column must turn that card.
 """
 import ctypes
 import ctypes.util
-import os
-import sys
-import time
 
-from play_game import (Game, check, cell_centre, is_face_up, region_has_ink, run, scratch_folder,
-                       start_window_manager, wait_for)
-from wayland_zoom import green_box
+from play_game import (Game, check, green_box, run, run_script, scratch_folder, screen_picture, steady,
+                       turn_card_in_last_column)
 
 
 class ClientMessage(ctypes.Structure):
@@ -62,39 +58,22 @@ class FullScreenGame(Game):
         return self.box if self.box is not None else super().client()
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
+def main(binary):
     screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
-    manager = start_window_manager()
-    try:
-        folder = scratch_folder("flipwell-full-screen-")
-        game = FullScreenGame(binary, folder)
-        ask_full_screen(game.window)
-        deadline = time.time() + 10
-        box = None
-        while time.time() < deadline:
-            box = green_box(*screen)
-            if box is not None and box[2] > 640 and box == green_box(*screen):
-                break
-            time.sleep(0.3)
-        check(box is not None and box[2] > 640, f"the full screen shows the game larger ({box})")
-        x, y, w, h = box
-        check(abs(w * 3 - h * 4) <= 4, f"the game area {w} x {h} is 4:3")
-        check(abs(x + w / 2 - screen[0] / 2) <= 1, f"the game area at x {x} is centred across the screen")
-        check(w == screen[0] or y + h >= screen[1] - 1, "the game area is as large as fits")
-        check(y > 20, "the menu bar stays above the game area")
-        game.box = box
-        game.click(320, 432)  # 始める
-        wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the deal ends")
-        game.click(*cell_centre(23))
-        wait_for(game, is_face_up(23), "a click turns card 23 in the last column")
-        check(not is_face_up(22)(game.shot()), "its neighbour stays face down")
-        check(game.quit() == 0, "the game ends with status 0")
-    finally:
-        manager.terminate()
-        manager.wait(timeout=10)
-    print("1 passed, 0 failed")
+    folder = scratch_folder("flipwell-full-screen-")
+    game = FullScreenGame(binary, folder)
+    ask_full_screen(game.window)
+    box = steady(lambda: green_box(screen_picture(), *screen), lambda b: b[2] > 640,
+                 "the full screen shows the game larger")
+    x, y, w, h = box
+    check(abs(w * 3 - h * 4) <= 4, f"the game area {w} x {h} is 4:3")
+    check(abs(x + w / 2 - screen[0] / 2) <= 1, f"the game area at x {x} is centred across the screen")
+    check(w == screen[0] or y + h >= screen[1] - 1, "the game area is as large as fits")
+    check(y > 20, "the menu bar stays above the game area")
+    game.box = box
+    turn_card_in_last_column(game, 23)
+    check(game.quit() == 0, "the game ends with status 0")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main, window_manager=True)

@@ -18,20 +18,15 @@ That takes a minute, too long for the suite; the suite runs the short game.
 """
 import os
 import struct
-import sys
 import time
 from collections import deque
 
-from play_game import (Game, check, is_face_up, is_gone, region_has_ink, run, scratch_folder,
-                       settled, start_window_manager, visible_windows, wait_for)
+from play_game import (COUNTER, START_BUTTON, Game, boxes_named, cell_centre, check, dealt_pairs, is_face_up,
+                       is_gone, region_has_ink, run, run_script, scratch_folder, settled, shows, wait_for)
 
 COLUMNS = 12
 ROWS = 5
 FOCUS = (0xFF, 0xFF, 0x00)
-
-
-def place_centre(n):
-    return 28 + 53 * (n % COLUMNS), 41 + 78 * (n // COLUMNS)
 
 
 def is_focus_colour(rgb):
@@ -48,7 +43,7 @@ def frame_round(pixel, left, top, width, height):
 
 
 def card_focused(n):
-    x, y = place_centre(n)
+    x, y = cell_centre(n)
     return lambda pixel: frame_round(pixel, x - 25, y - 37, 50, 75)
 
 
@@ -95,103 +90,82 @@ def arrow_path(lying, start, target):
     raise AssertionError(f"no way from {start} to {target}")
 
 
-def keys(game, *names):
-    if names:
-        run("xdotool", "key", "--window", game.window, "--delay", "15", *names)
-
-
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    whole = "--whole" in sys.argv[2:]
-    manager = start_window_manager()
+def main(binary, *options):
+    whole = "--whole" in options
     folder = scratch_folder("flipwell-e2e-keys-")
     game = Game(binary, folder, diagnostics=True)
-    try:
-        wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
-        check(no_focus(game.shot()), "before any key the title shows no focus frame")
-        keys(game, "Tab")
-        wait_for(game, button_focused(256), "Tab shows the focus on 始める")
-        keys(game, "Return")
-        wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "Return starts the deal, and it ends")
-        wait_for(game, card_focused(0), "after the deal the focus stands on the first card")
+    keys = game.keys_at_once
+    wait_for(game, shows(START_BUTTON), "the title is drawn")
+    check(no_focus(game.shot()), "before any key the title shows no focus frame")
+    keys("Tab")
+    wait_for(game, button_focused(256), "Tab shows the focus on 始める")
+    keys("Return")
+    wait_for(game, shows(COUNTER), "Return starts the deal, and it ends")
+    wait_for(game, card_focused(0), "after the deal the focus stands on the first card")
 
-        lines = game.deal_lines()
-        check(len(lines) == 52, "the deal wrote 52 diagnostic lines")
-        by_rank = {}
-        for place, (_, rank) in enumerate(lines):
-            by_rank.setdefault(rank, []).append(place)
-        pairs = [(cells[i], cells[i + 1]) for cells in by_rank.values() for i in (0, 2)]
-        if not whole:
-            pairs = pairs[:8]
-        lying = set(range(52))
-        here = 0
-        turns = 0
-        for number, (a, b) in enumerate(pairs):
-            # The frame is looked at in the first turns and the last; the
-            # rest of the game goes at a player's pace.
-            watched = number < 4 or number == len(pairs) - 1
-            for card, key in ((a, "Return"), (b, "space")):
-                keys(game, *arrow_path(lying, here, card))
-                here = card
-                if watched:
-                    wait_for(game, card_focused(card), f"the arrows take the focus to card {card}")
-                keys(game, key)
-                if card == a:
-                    wait_for(game, is_face_up(a), f"{key} turns card {a} over")
-                    time.sleep(0.1)  # the turn is open again two frames after the flip
-            wait_for(game, lambda p: is_gone(a)(p) and is_gone(b)(p), f"the pair {a}, {b} leaves")
-            lying -= {a, b}
-            turns += 1
-            if number == 3:
-                # The quit box, opened and answered by keyboard alone.
-                keys(game, "Tab")
-                wait_for(game, button_focused(32), "Tab takes the focus to やめる")
-                keys(game, "space")
-                boxes = settled(lambda: visible_windows(name="^中断$"), bool, 5)
-                check(len(boxes) == 1, "Space on やめる opens the quit box")
-                # The box has the keyboard; its Escape is Cancel, not the game's.
-                run("xdotool", "key", "Escape")
-                boxes = settled(lambda: visible_windows(name="^中断$"), lambda v: not v, 5)
-                check(not boxes and game.process.poll() is None,
-                      "Escape answers the box: it closes, and the game goes on")
-                settled(lambda: run("xdotool", "getwindowfocus").strip(), lambda w: w == game.window, 5)
-                keys(game, "shift+Tab")
-            if lying:
-                # Where the focus went when the pair left: the nearest card,
-                # the later in reading order of two as near.
-                here = min(lying, key=lambda p: ((p % 12 - here % 12) * 53) ** 2 + ((p // 12 - here // 12) * 78) ** 2
-                           - p * 1e-6)
-                if watched:
-                    wait_for(game, card_focused(here), f"the focus moves on to card {here}")
+    _, pairs = dealt_pairs(game)
+    if not whole:
+        pairs = pairs[:8]
+    lying = set(range(52))
+    here = 0
+    turns = 0
+    for number, (a, b) in enumerate(pairs):
+        # The frame is looked at in the first turns and the last; the
+        # rest of the game goes at a player's pace.
+        watched = number < 4 or number == len(pairs) - 1
+        for card, key in ((a, "Return"), (b, "space")):
+            keys(*arrow_path(lying, here, card))
+            here = card
+            if watched:
+                wait_for(game, card_focused(card), f"the arrows take the focus to card {card}")
+            keys(key)
+            if card == a:
+                wait_for(game, is_face_up(a), f"{key} turns card {a} over")
+                time.sleep(0.1)  # the turn is open again two frames after the flip
+        wait_for(game, lambda p: is_gone(a)(p) and is_gone(b)(p), f"the pair {a}, {b} leaves")
+        lying -= {a, b}
+        turns += 1
+        if number == 3:
+            # The quit box, opened and answered by keyboard alone.
+            keys("Tab")
+            wait_for(game, button_focused(32), "Tab takes the focus to やめる")
+            keys("space")
+            check(len(boxes_named("中断")) == 1, "Space on やめる opens the quit box")
+            # The box has the keyboard; its Escape is Cancel, not the game's.
+            run("xdotool", "key", "Escape")
+            check(not boxes_named("中断", shown=False) and game.process.poll() is None,
+                  "Escape answers the box: it closes, and the game goes on")
+            settled(lambda: run("xdotool", "getwindowfocus").strip(), lambda w: w == game.window, 5)
+            keys("shift+Tab")
+        if lying:
+            # Where the focus went when the pair left: the nearest card,
+            # the later in reading order of two as near.
+            here = min(lying, key=lambda p: ((p % 12 - here % 12) * 53) ** 2 + ((p // 12 - here // 12) * 78) ** 2
+                       - p * 1e-6)
+            if watched:
+                wait_for(game, card_focused(here), f"the focus moves on to card {here}")
 
-        if not whole:
-            keys(game, "Tab")
-            wait_for(game, button_focused(32), "Tab takes the focus to やめる again")
-            keys(game, "space")
-            check(settled(lambda: visible_windows(name="^中断$"), bool, 5), "the quit box opens again")
-            run("xdotool", "key", "Return")
-            wait_for(game, lambda p: region_has_ink(p, 64, 16, 160, 48) and button_focused(256)(p),
-                     "Return in the box abandons the game: the title, the focus on 始める")
-            check(game.quit() == 0, "Escape ends the program with status 0")
-            print("1 passed, 0 failed")
-            return
-
-        wait_for(game, button_focused(256), "the result screen comes with the focus on 終わる")
-        result = game.shot()
-        check(region_has_ink(result, 196, 224, 260, 256), "the result shows the turn count")
-        record = open(os.path.join(folder, "data", "flipwell.sav"), "rb").read()
-        check(struct.unpack("<5i", record[4:])[0] == turns, f"the record file holds the result {turns}")
-        keys(game, "Return")
+    if not whole:
+        keys("Tab")
+        wait_for(game, button_focused(32), "Tab takes the focus to やめる again")
+        keys("space")
+        check(boxes_named("中断"), "the quit box opens again")
+        run("xdotool", "key", "Return")
         wait_for(game, lambda p: region_has_ink(p, 64, 16, 160, 48) and button_focused(256)(p),
-                 "Return on 終わる brings the title back, the focus on 始める")
+                 "Return in the box abandons the game: the title, the focus on 始める")
         check(game.quit() == 0, "Escape ends the program with status 0")
-    finally:
-        if game.process.poll() is None:
-            game.process.kill()
-        manager.terminate()
-        manager.wait()
-    print("1 passed, 0 failed")
+        return
+
+    wait_for(game, button_focused(256), "the result screen comes with the focus on 終わる")
+    result = game.shot()
+    check(region_has_ink(result, 196, 224, 260, 256), "the result shows the turn count")
+    record = open(os.path.join(folder, "data", "flipwell.sav"), "rb").read()
+    check(struct.unpack("<5i", record[4:])[0] == turns, f"the record file holds the result {turns}")
+    keys("Return")
+    wait_for(game, lambda p: region_has_ink(p, 64, 16, 160, 48) and button_focused(256)(p),
+             "Return on 終わる brings the title back, the focus on 始める")
+    check(game.quit() == 0, "Escape ends the program with status 0")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main, window_manager=True)

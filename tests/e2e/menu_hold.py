@@ -8,25 +8,13 @@ closes the menu, the deal goes on from where it stood and ends as usual, and
 Escape then ends the game.
   menu_hold.py <flipwell binary>
 """
-import os
 import subprocess
-import sys
 import time
 
-from play_game import (Game, check, client_rectangle, is_gone, parse_ppm, region_has_ink, run,
-                       scratch_folder, start_window_manager, visible_windows, wait_for)
+from play_game import (QUIT_BUTTON, START, START_BUTTON, Game, check, client_rectangle, is_gone, parse_ppm, run,
+                       run_script, scratch_folder, shows, visible_windows, wait_for, windows_of)
 
 HOLD_SECONDS = 2.0
-
-
-def windows_of(pid, count, what, timeout=5.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        windows = visible_windows(pid=pid)
-        if len(windows) == count:
-            return windows
-        time.sleep(0.02)
-    check(False, what)
 
 
 def table_outside(game, hole):
@@ -56,47 +44,40 @@ def deal_ended(pixel):
     return not is_gone(48)(pixel) and not is_gone(51)(pixel)
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
+def main(binary):
     folder = scratch_folder("flipwell-e2e-menu-")
-    manager = start_window_manager()
-    try:
-        game = Game(binary, folder)
-        pid = game.process.pid
-        wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
-        (main_window,) = windows_of(pid, 1, "the game shows one window")
-        game.click(320, 432)  # 始める
-        # The quit button comes up at the left as the deal begins.
-        wait_for(game, lambda p: region_has_ink(p, 40, 420, 150, 444), "the deal starts")
-        check(not deal_ended(game.shot()), "the deal is under way")
+    game = Game(binary, folder)
+    pid = game.process.pid
+    wait_for(game, shows(START_BUTTON), "the title is drawn")
+    (main_window,) = windows_of(pid, 1, "the game shows one window")
+    game.click(*START)  # 始める
+    # The quit button comes up at the left as the deal begins.
+    wait_for(game, shows(QUIT_BUTTON), "the deal starts")
+    check(not deal_ended(game.shot()), "the deal is under way")
 
-        run("xdotool", "key", "--window", game.window, "alt+s")
-        (popup,) = [w for w in windows_of(pid, 2, "Alt+S opens the SE drop-down") if w != main_window]
-        hole = client_rectangle(popup)
-        # Let the frame that was drawing when the menu opened reach the screen.
-        time.sleep(0.1)
-        before = table_outside(game, hole)
-        time.sleep(HOLD_SECONDS)
-        after = table_outside(game, hole)
-        check(len(visible_windows(pid=pid)) == 2, "the drop-down is still open")
-        check(before == after, f"no card moved while the menu was open for {HOLD_SECONDS} s")
-        check(not deal_ended(game.shot()), "the deal has not ended while the menu was open")
+    run("xdotool", "key", "--window", game.window, "alt+s")
+    (popup,) = [w for w in windows_of(pid, 2, "Alt+S opens the SE drop-down") if w != main_window]
+    hole = client_rectangle(popup)
+    # Let the frame that was drawing when the menu opened reach the screen.
+    time.sleep(0.1)
+    before = table_outside(game, hole)
+    time.sleep(HOLD_SECONDS)
+    after = table_outside(game, hole)
+    check(len(visible_windows(pid=pid)) == 2, "the drop-down is still open")
+    check(before == after, f"no card moved while the menu was open for {HOLD_SECONDS} s")
+    check(not deal_ended(game.shot()), "the deal has not ended while the menu was open")
 
-        run("xdotool", "key", "Escape")
-        windows_of(pid, 1, "Escape closes the drop-down")
-        wait_for(game, lambda p: table_outside(game, hole) != after, "the deal goes on", timeout=2)
-        wait_for(game, deal_ended, "the deal ends as usual", timeout=10)
-        check(game.process.poll() is None, "the game still runs")
-        # Opened by keyboard, the bar keeps the keyboard until a second Escape.
-        run("xdotool", "key", "Escape")
-        time.sleep(0.2)
-        check(game.process.poll() is None, "the second Escape only leaves the menu bar")
-        check(game.quit() == 0, "the next Escape ends the game")
-    finally:
-        manager.terminate()
-        manager.wait()
-    print("PASS")
+    run("xdotool", "key", "Escape")
+    windows_of(pid, 1, "Escape closes the drop-down")
+    wait_for(game, lambda p: table_outside(game, hole) != after, "the deal goes on", timeout=2)
+    wait_for(game, deal_ended, "the deal ends as usual", timeout=10)
+    check(game.process.poll() is None, "the game still runs")
+    # Opened by keyboard, the bar keeps the keyboard until a second Escape.
+    run("xdotool", "key", "Escape")
+    time.sleep(0.2)
+    check(game.process.poll() is None, "the second Escape only leaves the menu bar")
+    check(game.quit() == 0, "the next Escape ends the game")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main, window_manager=True)

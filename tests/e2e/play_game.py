@@ -7,6 +7,13 @@ record file, starts again to see the ranking, sets a volume and the zoom from
 the menu by keyboard, and clicks a card in the zoomed window. The first run
 has the game's diagnostic lines turned on and reads the deal from them; the
 second has them off, as a player has, and writes nothing to standard error.
+
+Its helpers are the other scripts' too: run_script, the frame of each (the
+built game from the command line, openbox when asked, everything started
+ended however the script ends); Game, a window found, clicked, typed into and
+photographed; Weston, a compositor of the test's own; the waits for what the
+screen shows (wait_for, settled, steady) and the steps of a game (deal,
+dealt_pairs, turn_card_in_last_column).
 """
 import atexit
 import os
@@ -18,6 +25,35 @@ import tempfile
 import time
 
 GREEN = (0x22, 0xB1, 0x4C)
+
+# Places of the game area (left, top, right, bottom in its logical 640 x 480)
+# that the scripts look at: the button of the title and the result (始める,
+# 終わる), the turn counter that shows once the deal has ended, and the quit
+# button (やめる) that comes up as the deal begins.
+START_BUTTON = (256, 416, 384, 448)
+COUNTER = (480, 384, 608, 416)
+QUIT_BUTTON = (40, 420, 150, 444)
+START = (320, 432)  # where a click presses 始める or 終わる
+
+# The processes the scripts started through these helpers; run_script ends
+# those still running however the script ends.
+STARTED = []
+
+
+def end_with_script(process):
+    """Has run_script kill the process if it still runs when the script ends."""
+    STARTED.append(process)
+    return process
+
+
+def stop(process, timeout=10):
+    """Asks the process to end, and kills it when it does not in time."""
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def run(*args):
@@ -64,20 +100,14 @@ class Game:
     def __init__(self, binary, folder, diagnostics=False):
         self.stderr_path = os.path.join(folder, "stderr.txt")
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([binary], cwd=folder, stderr=self.stderr,
-                                        env=program_environment(diagnostics))
-        self.window = None
-        deadline = time.time() + 20
-        while time.time() < deadline and self.window is None:
-            # This process's own window only: the X server may not yet have
-            # taken down the window of a copy that has just ended.
-            out = visible_windows(name="^Flipwell$", pid=self.process.pid)
-            if out:
-                self.window = out[0]
-            else:
-                time.sleep(0.1)
-        if self.window is None:
+        self.process = end_with_script(subprocess.Popen([binary], cwd=folder, stderr=self.stderr,
+                                                        env=program_environment(diagnostics)))
+        # This process's own window only: the X server may not yet have
+        # taken down the window of a copy that has just ended.
+        windows = settled(lambda: visible_windows(name="^Flipwell$", pid=self.process.pid), bool, 20)
+        if not windows:
             raise AssertionError("the window did not appear")
+        self.window = windows[0]
         time.sleep(0.5)
 
     def client(self):
@@ -98,6 +128,12 @@ class Game:
             run("xdotool", "key", "--window", self.window, name)
             time.sleep(0.15)
 
+    def keys_at_once(self, *names, delay=15):
+        """The keys in one go, delay milliseconds apart: a long run of arrows
+        at a player's pace."""
+        if names:
+            run("xdotool", "key", "--window", self.window, "--delay", str(delay), *names)
+
     def shot(self):
         """The game area as a 640 x 480 logical picture: a function (x, y) -> rgb."""
         x, y, w, h = self.client()
@@ -117,13 +153,10 @@ class Game:
     def wait_until_window_gone(self, timeout=10.0):
         """The server takes a window down some moments after its program
         ends; later steps look at the screen without it."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            alive = subprocess.run(["xwininfo", "-id", self.window], capture_output=True).returncode == 0
-            if not alive:
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"the window {self.window} stayed after its program ended")
+        def alive():
+            return subprocess.run(["xwininfo", "-id", self.window], capture_output=True).returncode == 0
+        if settled(alive, lambda up: not up, timeout):
+            raise AssertionError(f"the window {self.window} stayed after its program ended")
 
     def stderr_text(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
@@ -163,6 +196,115 @@ def start_window_manager():
         time.sleep(0.1)
     manager.kill()
     raise AssertionError("the window manager did not start")
+
+
+def run_script(test, window_manager=False):
+    """The frame of every end-to-end script: test(binary, *arguments) with the
+    built game and the script's further arguments from its command line,
+    under a window manager of its own (openbox) when asked. However the test
+    ends, the games still running are killed and the window manager is
+    stopped; the pass is told once the test has passed."""
+    binary = os.path.abspath(sys.argv[1])
+    manager = start_window_manager() if window_manager else None
+    try:
+        test(binary, *sys.argv[2:])
+    finally:
+        for process in STARTED:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if manager is not None:
+            stop(manager)
+    print("1 passed, 0 failed")
+
+
+class Weston:
+    """A weston of the test's own on a socket of its own, in a private runtime
+    folder under folder, stopped at the end of a with block: nested in the X
+    server (backend "x11", so that xdotool's input reaches its clients) or
+    headless. Its desktop shell never idles or locks; its panel shows unless
+    panel is False. debug lets weston-screenshooter take pictures."""
+
+    def __init__(self, folder, backend, size=None, panel=True, debug=False):
+        self.folder = folder
+        self.runtime = os.path.join(folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        config = os.path.join(folder, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[core]\nidle-time=0\n[shell]\nlocking=false\n" + ("" if panel else "panel-position=none\n"))
+        self.socket = f"flipwell-{backend}-{os.getpid()}"
+        self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
+        if backend != "x11":
+            self.env.pop("DISPLAY", None)
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket)
+        command = ["weston", f"--backend={backend}-backend.so", "--use-pixman", f"--socket={self.socket}",
+                   f"--config={config}"]
+        if size is not None:
+            command += [f"--width={size[0]}", f"--height={size[1]}"]
+        if debug:
+            command.append("--debug")
+        self.log_path = os.path.join(folder, "weston.log")
+        self.log = open(self.log_path, "w")
+        # A session of its own: a signal meant for the test leaves weston to
+        # be stopped in order.
+        self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=self.log, start_new_session=True)
+        started = settled(lambda: os.path.exists(os.path.join(self.runtime, self.socket))
+                          or self.process.poll() is not None, bool, 20)
+        if not started or self.process.poll() is not None:
+            log = self.read_log()
+            self.stop()
+            raise AssertionError(f"weston ({backend}) did not start:\n" + log)
+
+    def client_environment(self):
+        """A Wayland client's environment: the game on this weston, silent."""
+        return dict(self.env, QT_QPA_PLATFORM="wayland", ALSOFT_DRIVERS="null")
+
+    def read_log(self):
+        self.log.flush()
+        with open(self.log_path) as f:
+            return f.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            stop(self.process)
+        self.log.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
+
+def screen_picture():
+    """The whole screen as PPM bytes."""
+    return subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                          capture_output=True).stdout
+
+
+def green_box(picture, width, height):
+    """The bounding box (x, y, w, h) of the table green in a picture of the
+    whole width x height screen (PPM bytes or a file's name), or None.
+
+    Eroded by 12 pixels on each side, the few green pixels of the window's
+    icon are gone, while the game area only shrinks by as much."""
+    erode = 12
+    green = "#%02X%02X%02X" % GREEN
+    source, stdin = ("ppm:-", picture) if isinstance(picture, bytes) else (picture, None)
+    box = subprocess.run(["convert", source, "-fill", "black", "+opaque", green, "-fill", "white",
+                          "-opaque", green, "-morphology", "Erode", f"Rectangle:{2 * erode + 1}x1",
+                          "-morphology", "Erode", f"Rectangle:1x{2 * erode + 1}", "-format", "%@", "info:"],
+                         input=stdin, capture_output=True).stdout.decode().strip()
+    w, rest = box.split("x", 1)
+    h, x, y = rest.split("+")
+    w, h, x, y = int(w), int(h), int(x), int(y)
+    if w * h <= 1 or (w, h) == (width, height):
+        return None
+    # Erosion does not reach past the picture's edges.
+    left, top = max(0, x - erode), max(0, y - erode)
+    right, bottom = min(width, x + w + erode), min(height, y + h + erode)
+    return left, top, right - left, bottom - top
 
 
 def client_rectangle(window):
@@ -207,11 +349,19 @@ def region_has_ink(pixel, x0, y0, x1, y1):
 
 def check(condition, message):
     if not condition:
+        if not os.environ.get("DISPLAY"):
+            raise AssertionError(message)
         # Keep what the screen showed for whoever reads the failure.
         picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-failure.png")
         subprocess.run(["import", "-window", "root", picture])
         raise AssertionError(f"{message} (screen saved in {picture})")
     print("ok -", message)
+
+
+def shows(region):
+    """Whether the screen shows something in a place of the game area (one of
+    START_BUTTON, COUNTER, QUIT_BUTTON): a test for wait_for."""
+    return lambda pixel: region_has_ink(pixel, *region)
 
 
 def cell_centre(n):
@@ -245,12 +395,9 @@ def choose_from_menu(game, opener, *keys):
             now = game.shot()
             return sum(now(x, y) != was for (x, y), was in zip(corner, covered)) > len(corner) // 2
     game.keys(opener)
-    deadline = time.time() + 10
-    while not opened():
-        if time.time() > deadline:
-            check(False, f"{opener} opens its drop-down")
-        time.sleep(0.05)
+    check(settled(opened, bool), f"{opener} opens its drop-down")
     game.keys(*keys)
+
 
 def wait_for(game, condition, what, timeout=10.0):
     """Waits, as a player would, until the screen shows what is expected."""
@@ -274,6 +421,53 @@ def settled(read, accept, timeout=10.0):
     return value
 
 
+def steady(read, accept, what, timeout=10.0, pause=0.3):
+    """What read() gives once accept() takes it and a read a pause later
+    gives the same: a window manager or a compositor moves and sizes a
+    window in steps."""
+    deadline = time.time() + timeout
+    last = None
+    while time.time() < deadline:
+        value = read()
+        if value is not None and accept(value) and value == last:
+            print("ok -", what, value)
+            return value
+        last = value
+        time.sleep(pause)
+    check(False, f"{what} (last {last})")
+
+
+def windows_of(pid, count, what, timeout=5.0):
+    """The process's shown windows once there are count of them: its own,
+    and a drop-down or a box open."""
+    windows = settled(lambda: visible_windows(pid=pid), lambda shown: len(shown) == count, timeout)
+    check(len(windows) == count, what)
+    return windows
+
+
+def boxes_named(title, shown=True, pid=None, timeout=5.0):
+    """The shown windows of that title once there is one (shown) or none
+    (not shown), or what there is when the time is up."""
+    return settled(lambda: visible_windows(name=f"^{title}$", pid=pid), lambda boxes: bool(boxes) == shown,
+                   timeout)
+
+
+def press_until_ended(process, window, key, timeout=10.0):
+    """Sends the key to the window until its program ends, and gives the exit
+    status (None if it still runs when the time is up). A key sent in the
+    moment a window is mapped, before it takes keys, goes nowhere; the key's
+    release may reach a window already gone, and xdotool's complaint about
+    that does not matter."""
+    deadline = time.time() + timeout
+    while process.poll() is None and time.time() < deadline:
+        subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True)
+        try:
+            process.wait(timeout=0.5)
+        except subprocess.TimeoutExpired:
+            pass
+    return process.poll()
+
+
 def file_lines(path):
     """A text file's lines; none while it does not exist."""
     try:
@@ -292,34 +486,60 @@ def is_gone(n):
     return lambda pixel: not region_has_ink(pixel, x - 25, y - 37, x + 25, y + 38)
 
 
-def play_whole_game(game):
-    game.click(320, 432)  # 始める
-    wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the deal ends and the counter shows")
+def deal(game, what="the deal ends", presses=1):
+    """Presses 始める and waits until the deal has ended and the counter shows.
+    With presses above one it presses again while the game has not started:
+    a compositor under load may lose the first press after the window has
+    moved under a still pointer. Once the game has started that place is
+    bare table, so a press there does nothing."""
+    for press in range(1, presses + 1):
+        game.click(*START)
+        if press == presses or settled(lambda: shows(COUNTER)(game.shot()), bool, 8):
+            break
+    wait_for(game, shows(COUNTER), what)
+
+
+def turn_card_in_last_column(game, cell, presses=1):
+    """Starts a game, turns a card of the last column, the first to be
+    missed where the game area's scale is off, and checks its neighbour."""
+    check(cell % 12 == 11, "the card is one of the last column")
+    deal(game, presses=presses)
+    game.click(*cell_centre(cell))
+    wait_for(game, is_face_up(cell), f"a click turns card {cell} in the last column")
+    check(not is_face_up(cell - 1)(game.shot()), "its neighbour stays face down")
+
+
+def dealt_pairs(game):
+    """The deal as the game's diagnostic lines tell it, checked to be whole,
+    and the 26 pairs it makes: each rank's first two cards, then its last
+    two, the ranks in the order they first lie."""
     lines = game.deal_lines()
     check(len(lines) == 52, "the deal wrote 52 diagnostic lines")
     by_rank = {}
     for cell, (_, rank) in enumerate(lines):
         by_rank.setdefault(rank, []).append(cell)
-    turns = 0
-    for cells in by_rank.values():
-        for a, b in ((cells[0], cells[1]), (cells[2], cells[3])):
-            game.click(*cell_centre(a))
-            wait_for(game, is_face_up(a), f"card {a} turns over")
-            time.sleep(0.1)  # the turn is open again two frames after the flip
-            game.click(*cell_centre(b))
-            wait_for(game, lambda p: is_gone(a)(p) and is_gone(b)(p), f"the pair {a}, {b} leaves")
-            turns += 1
-    return turns
+    return lines, [(cells[i], cells[i + 1]) for cells in by_rank.values() for i in (0, 2)]
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
+def play_whole_game(game):
+    deal(game, "the deal ends and the counter shows")
+    _, pairs = dealt_pairs(game)
+    for a, b in pairs:
+        game.click(*cell_centre(a))
+        wait_for(game, is_face_up(a), f"card {a} turns over")
+        time.sleep(0.1)  # the turn is open again two frames after the flip
+        game.click(*cell_centre(b))
+        wait_for(game, lambda p: is_gone(a)(p) and is_gone(b)(p), f"the pair {a}, {b} leaves")
+    return len(pairs)
+
+
+def main(binary):
     folder = scratch_folder("flipwell-e2e-")
 
     # The first run turns the diagnostic lines on: the deal's tell where the
     # cards lie.
     game = Game(binary, folder, diagnostics=True)
-    wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the title is drawn")
+    wait_for(game, shows(START_BUTTON), "the title is drawn")
     title = game.shot()
     start_up = game.diagnostic_lines()
     check("not found Marquee.dll" in start_up and "セーブ読み込み失敗" in start_up,
@@ -331,7 +551,7 @@ def main():
     check(region_has_ink(title, 256, 416, 384, 448), "the title shows the start button")
 
     turns = play_whole_game(game)
-    wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the result screen appears")
+    wait_for(game, shows(START_BUTTON), "the result screen appears")
     result = game.shot()
     check(region_has_ink(result, 196, 224, 260, 256), "the result shows the turn count in the middle")
     check(region_has_ink(result, 292, 224, 420, 256), "the result shows the turn label")
@@ -343,12 +563,12 @@ def main():
     entries = struct.unpack("<5i", record[4:])
     check(entries == (turns, 0, 0, 0, 0), f"the record file holds the result {turns}")
 
-    game.click(320, 432)  # 終わる
+    game.click(*START)  # 終わる
     time.sleep(0.4)
     check(game.quit() == 0, "Escape ends the program with status 0")
 
     game = Game(binary, folder)
-    wait_for(game, lambda p: region_has_ink(p, 256, 416, 384, 448), "the second start's title is drawn")
+    wait_for(game, shows(START_BUTTON), "the second start's title is drawn")
     title = game.shot()
     check(not region_has_ink(title, 140, 64, 166, 96) and region_has_ink(title, 168, 64, 232, 96),
           "a second start shows the two-digit result in row 1")
@@ -365,8 +585,8 @@ def main():
     screen_height = int(run("xdotool", "getdisplaygeometry").split()[1])
     _, _, _, height = settled(lambda: client_rectangle(game.window), lambda r: r[3] == screen_height)
     check(height == screen_height, "zoom makes the window as high as the work area")
-    game.click(320, 432)
-    wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the zoomed deal ends")
+    game.click(*START)
+    wait_for(game, shows(COUNTER), "the zoomed deal ends")
     game.click(*cell_centre(13))
     wait_for(game, is_face_up(13), "a click in the zoomed window turns the card under the pointer")
     check(not is_face_up(12)(game.shot()) and not is_face_up(14)(game.shot()),
@@ -376,8 +596,7 @@ def main():
           "with the diagnostics off, a start, a deal and a quit write nothing to standard error")
     ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
     check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
-    print("1 passed, 0 failed")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main)

@@ -12,27 +12,15 @@ normally on Escape.
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import time
 
-from play_game import (Game, check, client_rectangle, run, screen_area, settled, start_window_manager,
-                       visible_windows)
+from play_game import (Game, boxes_named, check, client_rectangle, run, run_script, scratch_folder, screen_area,
+                       settled, windows_of)
 
 # The fixture library paints its item in this colour.
 PLUGIN_INK = (0x20, 0x40, 0xC0)
 # Empty columns that part two captions; the gaps inside one are narrower.
 CAPTION_GAP = 8
-
-
-def wait_for_windows(pid, count, what):
-    deadline = time.time() + 5
-    while time.time() < deadline:
-        windows = visible_windows(pid=pid)
-        if len(windows) == count:
-            return windows
-        time.sleep(0.05)
-    check(False, what)
 
 
 def plugin_item_shown(game):
@@ -74,58 +62,48 @@ def bar_layout(game):
     return (left, top, width, bar_height), captions, (item_left, item_right)
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    library = os.path.abspath(sys.argv[2])
-    folder = tempfile.mkdtemp(prefix="flipwell-e2e-plugin-")
-    manager = start_window_manager()
-    try:
-        os.makedirs(os.path.join(folder, "data"))
-        shutil.copy(library, os.path.join(folder, "data", "Marquee.dll"))
-        with open(os.path.join(folder, "marquee_size.txt"), "w") as f:
-            f.write("4294967295 19\n")
+def main(binary, library):
+    folder = scratch_folder("flipwell-e2e-plugin-")
+    os.makedirs(os.path.join(folder, "data"))
+    shutil.copy(library, os.path.join(folder, "data", "Marquee.dll"))
+    with open(os.path.join(folder, "marquee_size.txt"), "w") as f:
+        f.write("4294967295 19\n")
 
-        game = Game(binary, folder)
-        pid = game.process.pid
-        # A loaded machine may paint the bar a moment after the window shows.
-        settled(lambda: plugin_item_shown(game), bool)
-        (bar_x, bar_y, bar_width, bar_height), captions, (item_left, item_right) = bar_layout(game)
-        check(len(captions) == 4, f"four drop-down captions left of the plug-in's item (found {captions})")
-        check(item_right >= bar_width - 8, "the item reaches the right end of the bar")
-        check(item_left - captions[-1][1] < 24, "the item takes the room beside the last caption")
+    game = Game(binary, folder)
+    pid = game.process.pid
+    # A loaded machine may paint the bar a moment after the window shows.
+    settled(lambda: plugin_item_shown(game), bool)
+    (bar_x, bar_y, bar_width, bar_height), captions, (item_left, item_right) = bar_layout(game)
+    check(len(captions) == 4, f"four drop-down captions left of the plug-in's item (found {captions})")
+    check(item_right >= bar_width - 8, "the item reaches the right end of the bar")
+    check(item_left - captions[-1][1] < 24, "the item takes the room beside the last caption")
 
-        (main_window,) = wait_for_windows(pid, 1, "the game shows one window")
-        for number, (left, right) in enumerate(captions):
-            x = bar_x + (left + right) // 2
-            y = bar_y + bar_height // 2
-            run("xdotool", "mousemove", str(x), str(y), "click", "1")
-            windows = wait_for_windows(pid, 2, f"caption {number + 1} opens a drop-down")
-            (popup,) = [w for w in windows if w != main_window]
-            drop_x, drop_y, _, _ = client_rectangle(popup)
-            check(abs(drop_x - (bar_x + left)) < 24 and drop_y >= bar_y + bar_height - 2,
-                  f"drop-down {number + 1} opens below its caption")
-            if number < 3:
-                run("xdotool", "key", "Escape")
-                wait_for_windows(pid, 1, f"Escape closes drop-down {number + 1}")
+    (main_window,) = windows_of(pid, 1, "the game shows one window")
+    for number, (left, right) in enumerate(captions):
+        x = bar_x + (left + right) // 2
+        y = bar_y + bar_height // 2
+        run("xdotool", "mousemove", str(x), str(y), "click", "1")
+        windows = windows_of(pid, 2, f"caption {number + 1} opens a drop-down")
+        (popup,) = [w for w in windows if w != main_window]
+        drop_x, drop_y, _, _ = client_rectangle(popup)
+        check(abs(drop_x - (bar_x + left)) < 24 and drop_y >= bar_y + bar_height - 2,
+              f"drop-down {number + 1} opens below its caption")
+        if number < 3:
+            run("xdotool", "key", "Escape")
+            windows_of(pid, 1, f"Escape closes drop-down {number + 1}")
 
-        # The last drop-down is the help menu; its first command is the version box.
-        run("xdotool", "key", "Down", "Return")
-        boxes = settled(lambda: visible_windows(name="^バージョン情報$"), bool, 5)
-        check(boxes, "the help menu's first command opens the version box")
-        picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-version-box.png")
-        subprocess.run(["import", "-window", "root", picture])
-        print("# the version box under openbox:", picture)
-        run("xdotool", "key", "Return")
-        wait_for_windows(pid, 1, "OK closes the version box")
+    # The last drop-down is the help menu; its first command is the version box.
+    run("xdotool", "key", "Down", "Return")
+    check(boxes_named("バージョン情報"), "the help menu's first command opens the version box")
+    picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-version-box.png")
+    subprocess.run(["import", "-window", "root", picture])
+    print("# the version box under openbox:", picture)
+    run("xdotool", "key", "Return")
+    windows_of(pid, 1, "OK closes the version box")
 
-        check(game.process.poll() is None, "the game still runs")
-        check(game.quit() == 0, "Escape ends the game normally")
-    finally:
-        manager.terminate()
-        manager.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    print("PASS")
+    check(game.process.poll() is None, "the game still runs")
+    check(game.quit() == 0, "Escape ends the game normally")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main, window_manager=True)

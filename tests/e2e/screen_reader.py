@@ -15,7 +15,6 @@ pair is announced and its cards leave the tree; at the end the result text is
 the number of turns played.
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -31,7 +30,7 @@ except ImportError:
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from keyboard_play import arrow_path  # noqa: E402
-from play_game import Game, check, run, scratch_folder, start_window_manager  # noqa: E402
+from play_game import Game, check, dealt_pairs, run, run_script, scratch_folder  # noqa: E402
 
 SUITS = {"H": "ハート", "S": "スペード", "D": "ダイヤ", "C": "クラブ"}
 COURTS = {1: "エース", 11: "ジャック", 12: "クイーン", 13: "キング"}
@@ -112,118 +111,102 @@ def children(view):
     return [(c.getRoleName(), c.name, c.description) for c in view]
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
+def main(binary):
     run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
         "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
         "string:ScreenReaderEnabled", "variant:boolean:true")
     os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     listener = Listener()
-    manager = start_window_manager()
     folder = scratch_folder("flipwell-e2e-reader-")
     game = Game(binary, folder, diagnostics=True)
 
     def keys(*names):
-        if names:
-            run("xdotool", "key", "--window", game.window, "--delay", "40", *names)
+        game.keys_at_once(*names, delay=40)
 
-    try:
-        view = None
-        end = time.time() + 10
-        while view is None and time.time() < end:
-            listener.pump(0.1)
-            view = find_view()
-        check(view is not None, "the game view is on the bus")
-        title = children(view)
-        check(("push button", "始める", "") in title, "the title shows 始める as a push button")
-        ranking = [c for c in view if c.getRoleName() == "list"]
-        check(len(ranking) == 1 and [r.name for r in ranking[0]] == [f"{n}位 記録なし" for n in range(1, 6)],
-              "the ranking is a list of five empty rows")
+    view = None
+    end = time.time() + 10
+    while view is None and time.time() < end:
+        listener.pump(0.1)
+        view = find_view()
+    check(view is not None, "the game view is on the bus")
+    title = children(view)
+    check(("push button", "始める", "") in title, "the title shows 始める as a push button")
+    ranking = [c for c in view if c.getRoleName() == "list"]
+    check(len(ranking) == 1 and [r.name for r in ranking[0]] == [f"{n}位 記録なし" for n in range(1, 6)],
+          "the ranking is a list of five empty rows")
 
-        listener.pump(0.3)
-        listener.events.clear()
-        keys("Tab")
-        listener.wait(is_focus("始める"), "Tab shows the focus where it stands: the focus event names 始める")
-        keys("Return")
-        listener.wait(is_focus(place_name(0)), "after the deal the focus is on the first card, by its place",
-                      timeout=15)
-        lines = game.deal_lines()
-        check(len(lines) == 52, "the deal wrote 52 diagnostic lines")
-        cards = [c for c in view if c.getRoleName() == "push button" and "段目" in c.name]
-        check([c.name for c in cards] == [place_name(n) for n in range(52)],
-              "the bus shows 52 face-down cards named by their places")
+    listener.pump(0.3)
+    listener.events.clear()
+    keys("Tab")
+    listener.wait(is_focus("始める"), "Tab shows the focus where it stands: the focus event names 始める")
+    keys("Return")
+    listener.wait(is_focus(place_name(0)), "after the deal the focus is on the first card, by its place",
+                  timeout=15)
+    lines, pairs = dealt_pairs(game)
+    cards = [c for c in view if c.getRoleName() == "push button" and "段目" in c.name]
+    check([c.name for c in cards] == [place_name(n) for n in range(52)],
+          "the bus shows 52 face-down cards named by their places")
 
-        faces = [face(line) for line in lines]
-        by_rank = {}
-        for place, line in enumerate(lines):
-            by_rank.setdefault(line[1], []).append(place)
-        here = 0
-        turns = 0
+    faces = [face(line) for line in lines]
+    here = 0
+    turns = 0
 
-        def turn_over(card, key):
-            nonlocal here
-            path = arrow_path(lying, here, card)
-            keys(*path)
-            if path:
-                listener.wait(is_focus(place_name(card)), f"the arrows move the focus to card {card}")
-            here = card
-            keys(key)
-            listener.wait(renamed(faces[card], focused=True),
-                          f"{key} turns the focused card {card}, renamed {faces[card]}")
+    def turn_over(card, key):
+        nonlocal here
+        path = arrow_path(lying, here, card)
+        keys(*path)
+        if path:
+            listener.wait(is_focus(place_name(card)), f"the arrows move the focus to card {card}")
+        here = card
+        keys(key)
+        listener.wait(renamed(faces[card], focused=True),
+                      f"{key} turns the focused card {card}, renamed {faces[card]}")
 
-        # A miss first: both cards turn over, and back to their places.
-        lying = set(range(52))
-        miss = next(p for p in range(1, 52) if lines[p][1] != lines[0][1])
-        turn_over(0, "Return")
-        listener.pump(0.15)  # the turn is open again two frames after the flip
-        turn_over(miss, "space")
-        listener.wait(renamed(place_name(0)), "the missed card 0 turns back to its place's name")
-        listener.wait(renamed(place_name(miss)), f"the missed card {miss} turns back too")
+    # A miss first: both cards turn over, and back to their places.
+    lying = set(range(52))
+    miss = next(p for p in range(1, 52) if lines[p][1] != lines[0][1])
+    turn_over(0, "Return")
+    listener.pump(0.15)  # the turn is open again two frames after the flip
+    turn_over(miss, "space")
+    listener.wait(renamed(place_name(0)), "the missed card 0 turns back to its place's name")
+    listener.wait(renamed(place_name(miss)), f"the missed card {miss} turns back too")
+    turns += 1
+    listener.pump(0.15)
+
+    def distance(p, q):
+        return abs(p % 12 - q % 12) + abs(p // 12 - q // 12)
+
+    while pairs:
+        # The nearest pair next, from its nearer card: fewer keys, a shorter test.
+        a, b = min(pairs, key=lambda pair: min(distance(here, pair[0]), distance(here, pair[1])))
+        pairs.remove((a, b))
+        if distance(here, b) < distance(here, a):
+            a, b = b, a
+        turn_over(a, "Return")
+        listener.pump(0.1)  # the turn is open again two frames after the flip
+        turn_over(b, "space")
         turns += 1
-        listener.pump(0.15)
+        lying -= {a, b}
+        if lying:
+            # The focus goes on to the nearest card, in the frame the
+            # pair leaves; its event names it, before the announcement.
+            event = listener.wait(lambda e: e[0] == "object:state-changed:focused" and "段目" in e[1],
+                                  "the focus moves on to a card")
+            column, row = event[1].replace("列目", " ").replace("段目", "").split()
+            here = int(column) - 1 + 12 * (int(row) - 1)
+            check(here in lying, f"the focus went to a card still lying ({event[1]})")
+        first, second = sorted((a, b))  # said in the order they lay
+        listener.wait(renamed(f"ペア {faces[first]} と {faces[second]}"), f"the pair {a}, {b} is announced")
+        listener.pump(0.05)
 
-        pairs = [(cells[i], cells[i + 1]) for cells in by_rank.values() for i in (0, 2)]
-
-        def distance(p, q):
-            return abs(p % 12 - q % 12) + abs(p // 12 - q // 12)
-
-        while pairs:
-            # The nearest pair next, from its nearer card: fewer keys, a shorter test.
-            a, b = min(pairs, key=lambda pair: min(distance(here, pair[0]), distance(here, pair[1])))
-            pairs.remove((a, b))
-            if distance(here, b) < distance(here, a):
-                a, b = b, a
-            turn_over(a, "Return")
-            listener.pump(0.1)  # the turn is open again two frames after the flip
-            turn_over(b, "space")
-            turns += 1
-            lying -= {a, b}
-            if lying:
-                # The focus goes on to the nearest card, in the frame the
-                # pair leaves; its event names it, before the announcement.
-                event = listener.wait(lambda e: e[0] == "object:state-changed:focused" and "段目" in e[1],
-                                      "the focus moves on to a card")
-                column, row = event[1].replace("列目", " ").replace("段目", "").split()
-                here = int(column) - 1 + 12 * (int(row) - 1)
-                check(here in lying, f"the focus went to a card still lying ({event[1]})")
-            first, second = sorted((a, b))  # said in the order they lay
-            listener.wait(renamed(f"ペア {faces[first]} と {faces[second]}"), f"the pair {a}, {b} is announced")
-            listener.pump(0.05)
-
-        listener.wait(renamed(f"ゲーム終了 {turns} ターン"), "the game's end is announced with the turns",
-                      timeout=10)
-        results = [c for c in view if c.description == "結果"]
-        check(len(results) == 1 and results[0].name == f"{turns} ターン",
-              f"the result text is the {turns} turns played")
-        check(not [c for c in view if "段目" in c.name or c.name in faces], "no card is left on the bus")
-        check(game.quit() == 0, "Escape ends the program with status 0")
-    finally:
-        if game.process.poll() is None:
-            game.process.kill()
-        manager.terminate()
-        manager.wait()
-    print("1 passed, 0 failed")
+    listener.wait(renamed(f"ゲーム終了 {turns} ターン"), "the game's end is announced with the turns",
+                  timeout=10)
+    results = [c for c in view if c.description == "結果"]
+    check(len(results) == 1 and results[0].name == f"{turns} ターン",
+          f"the result text is the {turns} turns played")
+    check(not [c for c in view if "段目" in c.name or c.name in faces], "no card is left on the bus")
+    check(game.quit() == 0, "Escape ends the program with status 0")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main, window_manager=True)

@@ -12,10 +12,8 @@ be as it was.
 import os
 import shutil
 import signal
-import sys
-import time
 
-from play_game import Game, check, choose_from_menu, scratch_folder, settled, visible_windows
+from play_game import Game, boxes_named, check, choose_from_menu, run_script, scratch_folder, settled, visible_windows
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -32,19 +30,13 @@ def end_with_box_open(binary, library, number):
     game = Game(binary, folder)
     pid = game.process.pid
     choose_from_menu(game, "alt+h", "Return")
-    boxes = settled(lambda: visible_windows(name="^バージョン情報$", pid=pid), bool, 5)
-    check(boxes != [], f"{name}: the help menu's first command opens the version box")
+    check(boxes_named("バージョン情報", pid=pid) != [],
+          f"{name}: the help menu's first command opens the version box")
     check(game.process.poll() is None, f"{name}: the game waits for the box")
 
     game.process.send_signal(number)
-    deadline = time.time() + 10
-    while game.process.poll() is None and time.time() < deadline:
-        time.sleep(0.05)
-    check(game.process.poll() is not None, f"{name}: the game ends with the box open")
-    if game.process.poll() is None:
-        game.process.kill()
-        game.process.wait()
-    code = game.process.returncode
+    code = settled(game.process.poll, lambda status: status is not None)
+    check(code is not None, f"{name}: the game ends with the box open")
     check(code == -number, f"{name}: the exit status tells the signal (status {code})")
     game.stderr.close()
     game.wait_until_window_gone()
@@ -60,13 +52,10 @@ def end_with_box_open(binary, library, number):
     check(stderr == "", f"{name}: nothing on standard error ({stderr!r})")
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    library = os.path.abspath(sys.argv[2])
+def main(binary, library):
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         end_with_box_open(binary, library, number)
-    print("1 passed, 0 failed")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main)

@@ -8,22 +8,17 @@ wholly inside the screen, frame included, and a click on a card in the last
 column must turn that card.
 """
 import os
-import sys
-import time
 
-from play_game import (Game, cell_centre, check, choose_from_menu, client_rectangle, is_face_up,
-                       region_has_ink, run, scratch_folder, start_window_manager, wait_for)
+from play_game import (Game, check, choose_from_menu, client_rectangle, run, run_script, scratch_folder, settled,
+                       steady, turn_card_in_last_column)
 
 
 def frame_extents(window):
     """left, right, top, bottom of the window manager's frame around the window."""
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        out = run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
-        if "=" in out:
-            return [int(v) for v in out.split("=")[1].split(",")]
-        time.sleep(0.1)
-    raise AssertionError("the window manager gave the window no frame")
+    out = settled(lambda: run("xprop", "-id", window, "_NET_FRAME_EXTENTS"), lambda extents: "=" in extents)
+    if "=" not in out:
+        raise AssertionError("the window manager gave the window no frame")
+    return [int(v) for v in out.split("=")[1].split(",")]
 
 
 def outer_rectangle(game):
@@ -33,64 +28,38 @@ def outer_rectangle(game):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
-def wait_for_size(game, previous, what):
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        rect = outer_rectangle(game)
-        if rect != previous:
-            time.sleep(0.3)  # let the window manager finish placing it
-            return outer_rectangle(game)
-        time.sleep(0.05)
-    check(False, what)
-
-
 def check_inside_screen(rect, screen, what):
     x, y, w, h = rect
     check(x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1],
           f"{what}: the window {w} x {h} at {x}, {y} lies inside the {screen[0]} x {screen[1]} screen")
 
 
-def turn_card_in_last_column(game, cell):
-    check(cell % 12 == 11, "the card is one of the last column")
-    game.click(320, 432)  # 始める
-    wait_for(game, lambda p: region_has_ink(p, 480, 384, 608, 416), "the deal ends")
-    game.click(*cell_centre(cell))
-    wait_for(game, is_face_up(cell), f"a click turns card {cell} in the last column")
-    check(not is_face_up(cell - 1)(game.shot()), "its neighbour stays face down")
-
-
-def main():
-    binary = os.path.abspath(sys.argv[1])
+def main(binary):
     screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
-    manager = start_window_manager()
-    try:
-        folder = scratch_folder("flipwell-zoom-")
-        game = Game(binary, folder)
-        unzoomed = outer_rectangle(game)
-        check_inside_screen(unzoomed, screen, "at 640 x 480")
-        choose_from_menu(game, "alt+w", "Return")
-        zoomed = wait_for_size(game, unzoomed, "the menu's zoom changes the window")
-        check_inside_screen(zoomed, screen, "zoomed from the menu")
-        check(zoomed[2] > screen[0] * 9 // 10 or zoomed[3] > screen[1] * 9 // 10,
-              "the zoomed window fills the screen's width or height")
-        x, y, w, h = game.client()
-        check(w * 3 == h * 4, f"the zoomed game area {w} x {h} is 4:3")
-        turn_card_in_last_column(game, 11)
-        check(game.quit() == 0, "the zoomed game ends with status 0")
-        ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
-        check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
+    folder = scratch_folder("flipwell-zoom-")
+    game = Game(binary, folder)
+    unzoomed = outer_rectangle(game)
+    check_inside_screen(unzoomed, screen, "at 640 x 480")
+    choose_from_menu(game, "alt+w", "Return")
+    zoomed = steady(lambda: outer_rectangle(game), lambda rect: rect != unzoomed,
+                    "the menu's zoom changes the window")
+    check_inside_screen(zoomed, screen, "zoomed from the menu")
+    check(zoomed[2] > screen[0] * 9 // 10 or zoomed[3] > screen[1] * 9 // 10,
+          "the zoomed window fills the screen's width or height")
+    x, y, w, h = game.client()
+    check(w * 3 == h * 4, f"the zoomed game area {w} x {h} is 4:3")
+    turn_card_in_last_column(game, 11)
+    check(game.quit() == 0, "the zoomed game ends with status 0")
+    ini = open(os.path.join(folder, "data", "flipwell.ini")).read().splitlines()
+    check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
 
-        game = Game(binary, folder)
-        restored = outer_rectangle(game)
-        check_inside_screen(restored, screen, "zoomed at start-up")
-        check(restored == zoomed, f"the restored zoom {restored} is the menu's {zoomed}")
-        turn_card_in_last_column(game, 35)
-        check(game.quit() == 0, "the game ends with status 0")
-    finally:
-        manager.terminate()
-        manager.wait(timeout=10)
-    print("1 passed, 0 failed")
+    game = Game(binary, folder)
+    restored = outer_rectangle(game)
+    check_inside_screen(restored, screen, "zoomed at start-up")
+    check(restored == zoomed, f"the restored zoom {restored} is the menu's {zoomed}")
+    turn_card_in_last_column(game, 35)
+    check(game.quit() == 0, "the game ends with status 0")
 
 
 if __name__ == "__main__":
-    main()
+    run_script(main, window_manager=True)
