@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,8 +38,8 @@ struct Hold {
 };
 
 struct Observed {
-  std::vector<std::pair<uint32_t, uint64_t>> presents;  // time, what the frame drew
-  std::vector<std::pair<uint32_t, int32_t>> sounds;     // time, buffer size
+  apptest::PresentLog presents;
+  std::vector<std::pair<uint32_t, int32_t>> sounds;  // time, buffer size
   std::vector<Hold> holds;
   uint32_t judgeStart = 0;  // the first frame of the pause
   uint32_t endTime = 0;
@@ -48,35 +47,6 @@ struct Observed {
   int32_t effectVolume = 0;
   std::string seOnDisk;
 };
-
-// One value for what a frame drew.
-uint64_t FrameHash() {
-  const fake::FakeState& state = fake::Fake();
-  uint64_t hash = 1469598103934665603ull;
-  auto mix = [&hash](uint64_t value) {
-    hash ^= value;
-    hash *= 1099511628211ull;
-  };
-  for (const fake::DrawRecord& draw : state.draws) {
-    // Textures by their creation order: each run makes its own.
-    uint64_t texture = 99;
-    for (size_t i = 0; i < state.textures.size(); ++i) {
-      if (fake::TextureOf(draw.texture) == &state.textures[i]) texture = i;
-    }
-    mix(texture);
-    mix(static_cast<uint32_t>(draw.source.left) | uint64_t{static_cast<uint32_t>(draw.source.top)}
-                                                      << 32);
-    mix(draw.colour);
-    for (const auto& row : draw.transform.m) {
-      for (float value : row) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        mix(bits);
-      }
-    }
-  }
-  return hash;
-}
 
 // The player, acting on the first frame of each state the session reaches,
 // so that the inputs come at the same moments whether every frame runs or
@@ -145,7 +115,7 @@ class MenuHoldTest : public apptest::AppFixture {
     auto observed = std::make_shared<Observed>();
     auto player = std::make_shared<Player>(observed.get(), holdMenus);
     fake::Fake().onPresent = [observed, player] {
-      observed->presents.emplace_back(fake::Fake().now, FrameHash());
+      observed->presents.emplace_back(fake::Fake().now, apptest::ShownFrameHash());
       player->OnFrame();
     };
     GetAppState().skipQuietFrames = skipQuietFrames;
@@ -228,14 +198,8 @@ TEST_F(MenuHoldTest, SleepingThroughQuietFramesKeepsTheHeldMenusAsEveryFrameDoes
         << "frame at " << present.first;
   }
   EXPECT_LT(skipping.presents.size(), everyFrame.presents.size());
-  // At every frame of the full run the screen shows the same picture: what
-  // the last frame presented by then drew.
-  size_t b = 0;
-  for (const auto& [time, hash] : everyFrame.presents) {
-    while (b + 1 < skipping.presents.size() && skipping.presents[b + 1].first <= time) ++b;
-    ASSERT_LE(skipping.presents[b].first, time);
-    ASSERT_EQ(skipping.presents[b].second, hash) << "screen at " << time;
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      apptest::ExpectSameScreenThroughout(skipping.presents, everyFrame.presents));
   EXPECT_EQ(skipping.sounds, everyFrame.sounds);
   EXPECT_EQ(skipping.endTime, everyFrame.endTime);
   EXPECT_EQ(skipping.seOnDisk, "50");
