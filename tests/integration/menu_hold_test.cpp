@@ -65,7 +65,8 @@ class Player {
         Click(now + 40, apptest::kStartClick.x, apptest::kStartClick.y);
         break;
       case GameState::Dealing:
-        if (holdMenus_) HoldMenu(now + 10 * 16 + 5, kDealHold, 0);
+        // Ten frames into the deal, 5 ms into a slot.
+        if (holdMenus_) HoldMenu(SlotsAfter(now, 10) + 5, kDealHold, 0);
         break;
       case GameState::WaitPick: {
         // The first two times a card each, then Escape.
@@ -82,7 +83,10 @@ class Player {
         // The pause with both cards up; with one the state lasts a frame.
         if (CountFaceUp() != 2) break;
         observed_->judgeStart = now;
-        if (holdMenus_) HoldMenu(now + 5 * 16 + 3, kJudgeHold, SeVolumeSteps[5].commandId);
+        // Five frames into the pause, 3 ms into a slot.
+        if (holdMenus_) {
+          HoldMenu(SlotsAfter(now, 5) + 3, kJudgeHold, SeVolumeSteps[5].commandId);
+        }
         break;
       default:
         break;
@@ -90,6 +94,11 @@ class Player {
   }
 
  private:
+  // The start of the frame slot that many slots after the one at now.
+  static uint32_t SlotsAfter(uint32_t now, uint32_t slots) {
+    return now + slots * FrameSlotMilliseconds(GetAppState());
+  }
+
   static void Click(uint32_t time, int x, int y) {
     fake::ScheduleMessage(time, platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(x, y));
     fake::ScheduleMessage(time + 50, platform::WM_LBUTTONUP, 0, platform::MakePointParam(x, y));
@@ -161,7 +170,8 @@ TEST_F(MenuHoldTest, NoFrameRunsWhileAMenuIsHeldOpenAndTheGameGoesOnWhereItStood
     }
     const uint32_t late = time - plain.presents[i].first;
     EXPECT_LE(late, heldBefore) << "frame " << i;
-    EXPECT_GE(late + 16 * menusBefore, heldBefore) << "frame " << i;
+    EXPECT_GE(late + FrameSlotMilliseconds(GetAppState()) * menusBefore, heldBefore)
+        << "frame " << i;
   }
   // The first frame after each menu starts as it closes (the pump yields once
   // after the menu, which the fake clock counts as a millisecond).

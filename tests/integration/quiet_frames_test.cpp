@@ -296,13 +296,14 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
   // The same inputs scheduled at various points of the slots they were sent
   // in: each is still taken by the pump of the same frame. Those sent
   // together arrive together.
+  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
   Timetable timetable;
   uint32_t lastTime = 0;
   int step = 0;
   for (const auto& [time, message] : *script) {
     if (time != lastTime) ++step;
     lastTime = time;
-    timetable.emplace_back(time + static_cast<uint32_t>(step * 7 % 16), message);
+    timetable.emplace_back(time + static_cast<uint32_t>(step * 7) % slot, message);
   }
   const auto [everyFrame, skipping] = Replay(timetable);
 
@@ -319,7 +320,6 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
 
   // Several messages arrived in slots the skipping run slept through: taps,
   // and the two presses that came with a menu command.
-  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
   int tapsSlept = 0;
   int commandsWithAPressSlept = 0;
   for (size_t i = 0; i < timetable.size();) {
@@ -408,6 +408,7 @@ TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMis
   EXPECT_EQ(everyFrame.sounds, mouseOnly.sounds);
   EXPECT_EQ(everyFrame.recordFile, mouseOnly.recordFile);
   int differing[2] = {0, 0};
+  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
   for (size_t i = 0; i < mouseOnly.presents.size(); ++i) {
     const uint32_t time = mouseOnly.presents[i].first;
     ASSERT_EQ(everyFrame.presents[i].first, time);
@@ -415,12 +416,12 @@ TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMis
     for (int k = 0; k < 2; ++k) {
       // A message is taken at the end of its frame and shows in the next;
       // the press that hides the focus shows as a frame without it the same way.
-      if (time > shownBetween[k].first + 16 && time <= shownBetween[k].second) shown = k;
+      if (time > shownBetween[k].first + slot && time <= shownBetween[k].second) shown = k;
     }
     if (shown >= 0) {
       differing[shown] += everyFrame.presents[i].second != mouseOnly.presents[i].second ? 1 : 0;
-    } else if (time <= shownBetween[0].first || time > shownBetween[0].second + 16) {
-      if (time <= shownBetween[1].first || time > shownBetween[1].second + 16) {
+    } else if (time <= shownBetween[0].first || time > shownBetween[0].second + slot) {
+      if (time <= shownBetween[1].first || time > shownBetween[1].second + slot) {
         ASSERT_EQ(everyFrame.presents[i].second, mouseOnly.presents[i].second) << "at " << time;
       }
     }
