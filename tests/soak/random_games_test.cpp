@@ -17,6 +17,7 @@
 #include "app/run_application.h"
 #include "app/window_config.h"
 #include "game/card_table.h"
+#include "game/deck.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "game/turn_counter.h"
@@ -157,7 +158,8 @@ class RandomPlayer {
     const int32_t turns = GetTurnCounter().count;
     ++gamesThisRun_;
     results_.push_back(turns);
-    if (turns < 26 || turns > 999) Fail("impossible turn count " + std::to_string(turns));
+    if (turns < kDeckSize / 2 || turns > kMaxTurns)
+      Fail("impossible turn count " + std::to_string(turns));
 
     const RankingBoard& board = GetRankingBoard();
     int32_t onDisk[kRankingSize] = {-1, -1, -1, -1, -1};
