@@ -17,13 +17,14 @@
 #include "app/app_state.h"
 #include "app/run_application.h"
 #include "app/window_config.h"
+#include "game/button_list.h"
 #include "game/card_table.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_fixture.h"
-#include "tests/app/scripted_mouse.h"
+#include "tests/app/scripted_player.h"
 
 namespace {
 
@@ -117,63 +118,30 @@ namespace {
 // Plays from the pump phase: the start button, three turns that miss, then
 // pair after pair; one press of the quit button, cancelled, in the middle of
 // the game; the finish button; and the start of a second game.
-class Player {
+class Player : public apptest::ScriptedPlayer {
  public:
-  void Step() {
-    fake::EndAllSounds();
-    if (mouse_.ReleaseIfDue()) return;
-    if (waitFrames_ > 0) {
-      --waitFrames_;
-      return;
-    }
-    const GameFlow& flow = GetGameFlow();
-    if (mouse_.AwaitingReaction()) return;
-    switch (flow.state) {
-      case GameState::Title:
-        ++gamesStarted;
-        mouse_.Click(apptest::kStartClick);
-        break;
-      case GameState::WaitPick:
-        if (!quitPressed && GetCardTable().cardCount == 30) {
-          // A cancelled quit changes nothing to wait for: the press takes
-          // six frames, then the box is answered at once.
-          quitPressed = true;
-          fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
-          mouse_.Click(apptest::kQuitClick);
-          mouse_.StopAwaiting();
-          waitFrames_ = 10;
-          break;
-        }
-        PickNext();
-        break;
-      case GameState::Result:
-        resultSeen = true;
-        mouse_.Click(apptest::kFinishClick);
-        break;
-      default:
-        break;
-    }
-  }
+  Player() : ScriptedPlayer(3, kGamesWithoutEnd) {}
 
-  int gamesStarted = 0;
-  int misses = 0;
   bool quitPressed = false;
-  bool resultSeen = false;
 
  private:
-  void PickNext() {
-    const CardTable& table = GetCardTable();
-    if (table.flipCount > 0) return;
-    const bool miss = CountFaceUp() == 1 && misses < 3;
-    const int target = apptest::NextPick(miss);
-    if (target < 0) return;
-    if (miss) ++misses;
-    Click(table.cards[target].x, table.cards[target].y);
+  bool Thinks(int) override {
+    if (waitFrames_ == 0) return false;
+    --waitFrames_;
+    return true;
   }
 
-  void Click(int x, int y) { mouse_.Click(x, y); }
+  bool BetweenTurns() override {
+    if (quitPressed || GetCardTable().cardCount != 30) return false;
+    // The press takes its frames, then the box is answered at once; the
+    // player sits out a few frames more.
+    quitPressed = true;
+    fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
+    Press(ButtonId::Quit);
+    waitFrames_ = kPressFrames + 4;
+    return true;
+  }
 
-  apptest::ScriptedMouse mouse_;
   int waitFrames_ = 0;
 };
 
@@ -213,7 +181,7 @@ TEST_F(FrameAllocationTest, NoFrameOfPlayAllocates) {
           }
           return;
         }
-        player->Step();
+        player->Step(frame);
         if (counting == nullptr) {
           counting = std::make_unique<CountingAllocations>();
         } else {
@@ -227,7 +195,7 @@ TEST_F(FrameAllocationTest, NoFrameOfPlayAllocates) {
   // The counted frames held all of a game and the start of the next one.
   EXPECT_EQ(player->misses, 3);
   EXPECT_TRUE(player->quitPressed);
-  EXPECT_TRUE(player->resultSeen);
+  EXPECT_EQ(player->gamesFinished, 1);
   EXPECT_EQ(player->gamesStarted, 2);
   EXPECT_EQ(GetRankingBoard().entries[0], 29);
   EXPECT_GT(GetCardTable().cardCount, 0);

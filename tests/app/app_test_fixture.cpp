@@ -1,10 +1,12 @@
 #include "tests/app/app_test_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "app/app_state.h"
 #include "app/input_state.h"
@@ -122,6 +124,57 @@ std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t ch
   PutLittleEndian(bytes, checksum, 4);
   for (int32_t entry : entries) PutLittleEndian(bytes, static_cast<uint32_t>(entry), 4);
   return std::string(bytes.begin(), bytes.end());
+}
+
+uint64_t ShownFrameHash() {
+  const fake::FakeState& state = fake::Fake();
+  auto mixer = [](uint64_t& hash, uint64_t value) {
+    hash ^= value;
+    hash *= 1099511628211ull;
+  };
+  uint64_t hash = 1469598103934665603ull;
+  mixer(hash, state.lastClear);
+  if (state.failBeginScene) return hash;
+  std::vector<uint64_t> draws;
+  for (const fake::DrawRecord& draw : state.draws) {
+    uint64_t one = 1469598103934665603ull;
+    auto mix = [&one, &mixer](uint64_t value) { mixer(one, value); };
+    uint64_t texture = 99;
+    for (size_t i = 0; i < state.textures.size(); ++i) {
+      if (fake::TextureOf(draw.texture) == &state.textures[i]) texture = i;
+    }
+    mix(texture);
+    mix(static_cast<uint32_t>(draw.source.left));
+    mix(static_cast<uint32_t>(draw.source.top));
+    mix(static_cast<uint32_t>(draw.source.right));
+    mix(static_cast<uint32_t>(draw.source.bottom));
+    mix(draw.colour);
+    for (const auto& row : draw.transform.m) {
+      for (float value : row) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        mix(bits);
+      }
+    }
+    draws.push_back(one);
+  }
+  std::unordered_set<uint64_t> later;
+  std::vector<uint64_t> shown;
+  for (auto it = draws.rbegin(); it != draws.rend(); ++it) {
+    if (later.insert(*it).second) shown.push_back(*it);
+  }
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) mixer(hash, *it);
+  return hash;
+}
+
+void ExpectSameScreenThroughout(const PresentLog& skipping, const PresentLog& everyFrame) {
+  ASSERT_FALSE(skipping.empty());
+  size_t b = 0;
+  for (const auto& [time, hash] : everyFrame) {
+    while (b + 1 < skipping.size() && skipping[b + 1].first <= time) ++b;
+    ASSERT_LE(skipping[b].first, time);
+    ASSERT_EQ(skipping[b].second, hash) << "screen at " << time;
+  }
 }
 
 void SupplyTestResources() {
@@ -276,6 +329,18 @@ void AppFixture::OnEachFrame(std::function<void(int frame)> step, int frameLimit
     }
     step(frame);
   };
+}
+
+void AppFixture::EscapeAfterFrame(int frame) {
+  escapeFrame_ = frame;
+  OnEachFrame([frame](int now) {
+    if (now == frame) fake::PostKey(platform::VK_ESCAPE);
+  });
+}
+
+void AppFixture::ExpectEndAtTheEscape() const {
+  EXPECT_TRUE(fake::Fake().boxes.empty());
+  EXPECT_EQ(fake::Fake().presents, escapeFrame_ + 1);
 }
 
 }  // namespace apptest

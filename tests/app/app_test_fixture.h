@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/menu_commands.h"
@@ -26,6 +27,23 @@ std::vector<uint8_t> MakeWave(uint32_t sampleBytes);
 // unless given), then the entries, each little-endian.
 std::string RecordImage(const int32_t (&entries)[kRecordEntryCount]);
 std::string RecordImage(const int32_t (&entries)[kRecordEntryCount], uint32_t checksum);
+
+// One value for what the frame just presented shows on the fake's screen:
+// the clear colour and the draws, textures by their creation order, source
+// rectangles, colours and transforms. Every sprite is opaque where it is not
+// transparent, so a draw that is repeated later in the frame changes nothing
+// on the screen and is left out: the frame after a scene that could not
+// begin draws the leftover commands under its own, and when the game is
+// quiet they are the same. A frame whose scene could not begin shows the
+// clear colour only.
+uint64_t ShownFrameHash();
+
+// The frames a run presented: the time of each, and a value for what it drew.
+using PresentLog = std::vector<std::pair<uint32_t, uint64_t>>;
+// At every frame of the run that ran them all, the run that slept through
+// quiet frames shows the same picture: what its last frame presented by
+// then drew.
+void ExpectSameScreenThroughout(const PresentLog& skipping, const PresentLog& everyFrame);
 
 // Small stand-ins for the four waves and five bitmaps, so the unit tests do
 // not depend on the pictures and sounds built into the program.
@@ -77,11 +95,17 @@ class AppFixture : public ::testing::Test {
   // script that loses its way cannot hang the run. Every frame runs: the loop
   // skips no quiet frames in such a run.
   void OnEachFrame(std::function<void(int frame)> step, int frameLimit = 20000);
+  // A step that presses Escape at the end of this frame and does nothing
+  // else: the next frame takes it, so the run presents frame + 1 frames.
+  void EscapeAfterFrame(int frame);
+  // After such a run: it ended at that Escape, with no box on the way.
+  void ExpectEndAtTheEscape() const;
 
   std::string workDir_;
 
  private:
   testsupport::ScratchFolder scratch_;
+  int escapeFrame_ = 0;
 };
 
 }  // namespace apptest

@@ -129,9 +129,7 @@ TEST_F(PlugInTest, FileThatIsNoLibraryCountsAsMissing) {
 
 TEST_F(PlugInTest, CleanupComesAfterTheWindowIsDestroyedAndTheLibraryGoesLast) {
   InstallPlugIn(MARQUEE_FIXTURE_FULL);
-  OnEachFrame([](int frame) {
-    if (frame == 1) fake::PostKey(platform::VK_ESCAPE);
-  });
+  EscapeAfterFrame(1);
   AppState& app = GetAppState();
   EXPECT_TRUE(RunApplication(app, BuildWindowConfig(platform::Rect{0, 0, 640, 480})));
   const std::vector<std::string> calls = PlugInCalls();

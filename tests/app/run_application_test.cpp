@@ -82,13 +82,10 @@ class RunTest : public apptest::AppFixture {
 };
 
 TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
-  OnEachFrame([](int frame) {
-    if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
-  });
+  EscapeAfterFrame(3);
   EXPECT_TRUE(Run());
+  ExpectEndAtTheEscape();
   const fake::FakeState& state = fake::Fake();
-  EXPECT_TRUE(state.boxes.empty());
-  EXPECT_EQ(state.presents, 4);
   EXPECT_EQ(GetAppState().clientWidth, 640);
   EXPECT_EQ(GetAppState().clientHeight, 480);
 

@@ -4,7 +4,9 @@
 // Either gives exactly one press edge; after it the script can wait until
 // the game has reacted to it. Beside it, the cards such a player picks.
 #pragma once
+#include "app/app_state.h"
 #include "game/card_table.h"
+#include "game/deck.h"
 #include "game/game_flow.h"
 #include "platform/fake/fake_platform.h"
 
@@ -18,6 +20,21 @@ struct ClickPoint {
 inline constexpr ClickPoint kStartClick{kStartButtonX + 40, kButtonTop + 10};
 inline constexpr ClickPoint kFinishClick{kFinishButtonX + 40, kButtonTop + 10};
 inline constexpr ClickPoint kQuitClick{kQuitButtonX + 10, kButtonTop + 10};
+inline ClickPoint ClickOf(ButtonId id) {
+  if (id == ButtonId::Start) return kStartClick;
+  return id == ButtonId::Quit ? kQuitClick : kFinishClick;
+}
+// The middle of the start button, where a key's press on it lands too.
+inline constexpr ClickPoint kStartMiddle{kStartButtonX + kButtonWidth / 2,
+                                         kButtonTop + kButtonHeight / 2};
+
+// The client pixel where a click lands on a logical point at the window's
+// present zoom: the middle of the pixels the point is shown on.
+inline ClickPoint ClientPointOf(ClickPoint logical) {
+  const AppState& app = GetAppState();
+  return {static_cast<int>((logical.x + 0.5) * app.scaleX),
+          static_cast<int>((logical.y + 0.5) * app.scaleY)};
+}
 
 class ScriptedMouse {
  public:
@@ -26,9 +43,7 @@ class ScriptedMouse {
     pressX_ = x;
     pressY_ = y;
     releasePending_ = true;
-    awaitingChange_ = true;
-    stateAtClick_ = GetGameFlow().state;
-    faceUpAtClick_ = CountFaceUp();
+    AwaitReaction();
   }
 
   void Click(ClickPoint point) { Click(point.x, point.y); }
@@ -46,6 +61,13 @@ class ScriptedMouse {
     fake::PostMouse(platform::WM_LBUTTONUP, pressX_, pressY_);
     releasePending_ = false;
     return true;
+  }
+
+  // Waits as after a click, for a move the script made another way (a key).
+  void AwaitReaction() {
+    awaitingChange_ = true;
+    stateAtClick_ = GetGameFlow().state;
+    faceUpAtClick_ = CountFaceUp();
   }
 
   // True while the game still shows the state and face-up count of the last
@@ -68,6 +90,12 @@ class ScriptedMouse {
   int pressX_ = 0;
   int pressY_ = 0;
 };
+
+// The grid cell a card lies in, as the deal lays them out: twelve to a row,
+// from the top left.
+inline int GridCellOf(const TableCard& card) {
+  return (card.y - kGridTop) / kGridStepY * kGridColumns + (card.x - kGridLeft) / kGridStepX;
+}
 
 // The first face-down card in table order of the rank, or of any rank for
 // -1; -1 when there is none.

@@ -30,7 +30,7 @@
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "tests/app/app_test_fixture.h"
-#include "tests/app/scripted_mouse.h"
+#include "tests/app/scripted_player.h"
 #include "tests/store/store_test_folder.h"
 
 namespace {
@@ -71,56 +71,6 @@ FolderState Snapshot(const std::string& folder) {
   return state;
 }
 
-// Plays by the rules with perfect knowledge of the cards: the start button,
-// then pair after pair, then the finish button, then Escape on the title.
-// Presses are posted from the pump phase, their releases one frame later.
-class PairPlayer {
- public:
-  std::function<void(int frame)> onFrame;  // runs first in every frame
-
-  void Step(int frame) {
-    if (onFrame) onFrame(frame);
-    fake::EndAllSounds();
-    if (mouse_.ReleaseIfDue()) return;
-    const GameFlow& flow = GetGameFlow();
-    if (mouse_.AwaitingReaction()) return;
-    switch (flow.state) {
-      case GameState::Title:
-        if (resultSeen) {
-          if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
-          escapeSent_ = true;
-        } else {
-          mouse_.Click(apptest::kStartClick);
-        }
-        break;
-      case GameState::WaitPick:
-        PickNext();
-        break;
-      case GameState::Result:
-        resultSeen = true;
-        mouse_.Click(apptest::kFinishClick);
-        break;
-      default:
-        break;
-    }
-  }
-
-  bool resultSeen = false;
-
- private:
-  void PickNext() {
-    const CardTable& table = GetCardTable();
-    if (table.flipCount > 0) return;
-    const int target = apptest::NextPick(false);
-    if (target >= 0) Click(table.cards[target].x, table.cards[target].y);
-  }
-
-  void Click(int x, int y) { mouse_.Click(x, y); }
-
-  apptest::ScriptedMouse mouse_;
-  bool escapeSent_ = false;
-};
-
 class FaultTest : public apptest::AppFixture {
  protected:
   // The files of a player who has played before.
@@ -135,8 +85,10 @@ class FaultTest : public apptest::AppFixture {
     return RunApplication(GetAppState(), BuildWindowConfig(platform::Rect{0, 0, 640, 480}));
   }
 
-  std::shared_ptr<PairPlayer> PlayOneGame() {
-    auto player = std::make_shared<PairPlayer>();
+  // Plays by the rules with perfect knowledge of the cards: the start
+  // button, pair after pair, the finish button, then Escape on the title.
+  std::shared_ptr<apptest::ScriptedPlayer> PlayOneGame() {
+    auto player = std::make_shared<apptest::ScriptedPlayer>();
     OnEachFrame([player](int frame) { player->Step(frame); });
     return player;
   }
@@ -219,7 +171,7 @@ TEST_F(FaultTest, DataFolderTakenAwayDuringAGameEndsTheRunAtTheSaveAndKeepsTheMo
   };
   EXPECT_FALSE(Run());
   ExpectOneErrorBox(kFrameError);
-  EXPECT_FALSE(player->resultSeen);
+  EXPECT_EQ(player->gamesFinished, 0);
   // The result is in the ranking in memory; the files elsewhere are as they were.
   EXPECT_EQ(GetRankingBoard().entries[0], 26);
   EXPECT_EQ(Snapshot(workDir_ + "/data.moved"), moved);
@@ -248,7 +200,7 @@ TEST_F(FaultTest, FullDiskAtTheSaveEndsTheRunAndLeavesTheOldFilesWhole) {
     EXPECT_FALSE(Run());
     fullDisk.reset();
     ExpectOneErrorBox(kFrameError);
-    EXPECT_FALSE(player->resultSeen);
+    EXPECT_EQ(player->gamesFinished, 0);
     EXPECT_EQ(GetRankingBoard().entries[0], 26);
     // The chosen volume is in effect for this run; the model and the menu's
     // mark keep the value the file holds.
@@ -280,9 +232,7 @@ TEST_F(FaultTest, FullDiskAtStartUp) {
     WriteFile("data/flipwell.ini", kSettings);
     WriteFile("data/flipwell.sav", c.record);
     const FolderState before = Snapshot(DataFolder());
-    OnEachFrame([](int frame) {
-      if (frame == 20) fake::PostKey(platform::VK_ESCAPE);
-    });
+    EscapeAfterFrame(20);
     bool ran = false;
     {
       store_test::FileSizeLimit fullDisk(10);
@@ -290,7 +240,7 @@ TEST_F(FaultTest, FullDiskAtStartUp) {
     }
     EXPECT_EQ(ran, c.runs);
     if (c.runs) {
-      EXPECT_TRUE(fake::Fake().boxes.empty());
+      ExpectEndAtTheEscape();
       EXPECT_EQ(GetRankingBoard().entries[1], kSavedRanking[1]);
     } else {
       ExpectOneErrorBox(kStartUpError);
@@ -312,7 +262,7 @@ TEST_F(FaultTest, SoundsThatStopWorkingMidGameDoNotStopTheGame) {
   };
   EXPECT_TRUE(Run());
   EXPECT_TRUE(fake::Fake().boxes.empty());
-  EXPECT_TRUE(player->resultSeen);
+  EXPECT_EQ(player->gamesFinished, 1);
   const int32_t expected[kRecordEntryCount] = {26, 31, 35, 40, 0};
   EXPECT_EQ(ReadFile("data/flipwell.sav"), RecordImage(expected));
   EXPECT_EQ(ReadFile("data/flipwell.ini"), kSettings);
@@ -394,9 +344,7 @@ TEST_F(FaultTest, KilledAtTheSaveLeavesTheFilesWholeAndTheNextStartSweepsItsTemp
 
     // The next start sweeps it and changes nothing else.
     RestartProgram();
-    OnEachFrame([](int frame) {
-      if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
-    });
+    EscapeAfterFrame(3);
     EXPECT_TRUE(Run());
     EXPECT_EQ(Snapshot(DataFolder()), before);
   }
@@ -424,9 +372,7 @@ TEST_F(FaultTest, TemporaryIsSweptByItsLockAlone) {
   fake::Fake().onFileStep = [&listings](platform::FileStep step, const char*) {
     if (step == platform::FileStep::ListFolder) ++listings;
   };
-  OnEachFrame([](int frame) {
-    if (frame == 3) fake::PostKey(platform::VK_ESCAPE);
-  });
+  EscapeAfterFrame(3);
   EXPECT_TRUE(Run());
   fake::Fake().onFileStep = nullptr;
   kill(live, SIGKILL);

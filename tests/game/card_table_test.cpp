@@ -2,11 +2,17 @@
 // the bookkeeping of face-up and removed cards.
 #include "game/card_table.h"
 
+#include <array>
+
 #include "app/app_state.h"
 #include "tests/game/game_test_fixture.h"
 
 namespace gametest {
 namespace {
+
+// A source rectangle's left, top, right and bottom, to compare in one go.
+using Edges = std::array<int32_t, 4>;
+Edges EdgesOf(const platform::SpriteRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 class CardTableTest : public GameFixture {
  protected:
@@ -32,19 +38,13 @@ TEST_F(CardTableTest, DrawsBackOrFaceFromTheSheetCentredOnTheCard) {
   EXPECT_EQ(king.colour, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(king.x, 75.0f);
   EXPECT_FLOAT_EQ(king.y, 163.0f);
-  EXPECT_EQ(king.source.left, 600);
-  EXPECT_EQ(king.source.top, 225);
-  EXPECT_EQ(king.source.right, 650);
-  EXPECT_EQ(king.source.bottom, 300);
+  EXPECT_EQ(EdgesOf(king.source), (Edges{600, 225, 650, 300}));
   EXPECT_EQ(king.scaleX, 1.0f);
   EXPECT_EQ(king.scaleY, 1.0f);
   EXPECT_EQ(king.rotation, 0.0f);
 
   const SpriteCommand& back = sprites[1];
-  EXPECT_EQ(back.source.left, 0);
-  EXPECT_EQ(back.source.top, 375);
-  EXPECT_EQ(back.source.right, 50);
-  EXPECT_EQ(back.source.bottom, 450);
+  EXPECT_EQ(EdgesOf(back.source), (Edges{0, 375, 50, 450}));
   EXPECT_FLOAT_EQ(back.x, 275.0f);
   EXPECT_FLOAT_EQ(back.y, 4.0f);
 }

@@ -3,10 +3,13 @@
 #include "game/game_flow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "game/button_list.h"
 #include "game/deck.h"
@@ -16,6 +19,7 @@
 #include "platform/fake/fake_platform.h"
 #include "store/record_file.h"
 #include "tests/game/game_test_fixture.h"
+#include "tests/game/windowed_game_fixture.h"
 
 namespace gametest {
 namespace {
@@ -25,26 +29,26 @@ constexpr int kPair = 1;
 constexpr int kResult = 2;
 constexpr int kMusic = 3;
 
-class GameFlowTest : public GameFixture {
- protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    // A window of the fake's own, so that whatever the platform does with
-    // the owner of the box stays inside the fake.
-    fake::Fake().windows.emplace_back();
-    window_ = reinterpret_cast<platform::WindowHandle>(&fake::Fake().windows.back());
-    GetGameFlow().window = window_;
-  }
+// Frames from a turn's first click to the first frame that takes its
+// second: the card's flip, the frame that ends the wait for it, and the
+// one frame the judgement of a single card takes.
+constexpr int kClickToNextClick = kFlipSteps + 2;
+// Frames from a turn's second click to its judgement: that card's flip,
+// then the pause with both cards up.
+constexpr int kClickToJudged = kFlipSteps + kJudgeFrames;
+// Frames from StartDeal to the first that takes a pick: the deal, card by
+// card, the frame that ends it and the one that counts the first turn.
+constexpr int kDealFrames = kDealFramesPerCard * kDeckSize;
+constexpr int kStartToFirstPick = kDealFrames + 2;
 
-  // Frames from a turn's second click to its judgement: that card's flip,
-  // then the pause with both cards up.
-  static constexpr int kClickToJudged = kFlipSteps + kJudgeFrames;
-  // One turn from GameState::WaitPick: a in frame k, b in frame k + 14 (the
-  // first frame that takes clicks again), then up to the judgement in
+class GameFlowTest : public WindowedGameFixture {
+ protected:
+  // One turn from GameState::WaitPick: a in frame k, b in frame m, the
+  // first that takes clicks again, then up to the judgement in
   // m + kClickToJudged. Returns m.
   int PlayTurn(int32_t a, int32_t b) {
     ClickCard(a);
-    Frames(13);
+    Frames(kClickToNextClick - 1);
     const int m = next_;
     ClickCard(b);
     Frames(kClickToJudged);
@@ -73,6 +77,9 @@ class GameFlowTest : public GameFixture {
     }
     return flags;
   }
+  // The start button on the title and the finish button on the result lie
+  // in the same place.
+  void ClickStartOrFinish() { ClickFrame(kStartButtonX + 44, kButtonTop + 14); }
   bool RecordFileExists() const { return std::filesystem::exists(workDir_ + "/data/flipwell.sav"); }
   std::vector<int32_t> RecordFileEntries() const {
     int32_t entries[kRecordEntryCount] = {};
@@ -100,8 +107,6 @@ class GameFlowTest : public GameFixture {
     }
     return frames;
   }
-
-  platform::WindowHandle window_ = nullptr;  // the box's owner, handed to the game flow
 };
 
 TEST_F(GameFlowTest, TitleShowsBoardStartButtonAndMusicUntilStartIsPressed) {
@@ -116,9 +121,9 @@ TEST_F(GameFlowTest, TitleShowsBoardStartButtonAndMusicUntilStartIsPressed) {
   EXPECT_EQ(GetGameFlow().state, GameState::Title);
 
   const int click = next_;
-  ClickFrame(300, 430);
-  Frames(6);
-  EXPECT_EQ(LastFrame(), click + 6);
+  ClickStartOrFinish();
+  Frames(kPressFrames);
+  EXPECT_EQ(LastFrame(), click + kPressFrames);
   // The action ran in the sixth frame after the click, after the board was drawn.
   EXPECT_TRUE(DrawnAt(3, 64.0f, 16.0f));
   EXPECT_EQ(GetGameFlow().state, GameState::EnterGame);
@@ -133,7 +138,7 @@ TEST_F(GameFlowTest, TitleShowsBoardStartButtonAndMusicUntilStartIsPressed) {
 
 TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
   const int s = StartGame();
-  for (int f = s; f <= s + 156; ++f) {
+  for (int f = s; f <= s + kDealFrames; ++f) {
     SCOPED_TRACE(testing::Message() << "frame s + " << f - s);
     const int lying = GetCardTable().cardCount;
     Frame();
@@ -153,12 +158,12 @@ TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
       if (back.x == 295.0f && back.y == 393.0f) pile = true;
     }
     EXPECT_EQ(inCells, lying);
-    EXPECT_EQ(pile, f <= s + 155);
-    EXPECT_EQ(BacksDrawn().size(), static_cast<size_t>(lying + (f <= s + 155 ? 2 : 0)));
-    if (f == s + 154) {
+    EXPECT_EQ(pile, f < s + kDealFrames);
+    EXPECT_EQ(BacksDrawn().size(), static_cast<size_t>(lying + (f < s + kDealFrames ? 2 : 0)));
+    if (f == s + kDealFrames - 2) {
       EXPECT_EQ(GetCardTable().cardCount, 51);
     }
-    if (f == s + 155) {
+    if (f == s + kDealFrames - 1) {
       EXPECT_EQ(GetCardTable().cardCount, 52);
       EXPECT_FALSE(GetDeck().dealing);
       // Painting order: the cards, the button, then the pile and the flying
@@ -169,27 +174,27 @@ TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
       EXPECT_EQ(Drawn()[52].x, 295.0f);
       EXPECT_EQ(Drawn()[53].texture, 0);
     }
-    if (f == s + 156) {
+    if (f == s + kDealFrames) {
       ASSERT_EQ(Drawn().size(), 52u + 1u + 1u);
       EXPECT_EQ(Drawn()[52].texture, 2);
       EXPECT_EQ(Drawn()[53].texture, 4);
     }
     // The counter appears with its label alone once the deal has ended.
-    EXPECT_EQ(DrawnWith(4).size(), f == s + 156 ? 1u : 0u);
+    EXPECT_EQ(DrawnWith(4).size(), f == s + kDealFrames ? 1u : 0u);
     EXPECT_TRUE(DigitXsAt(384).empty());
     ASSERT_NE(ButtonDrawn(32), nullptr);
-    EXPECT_EQ(ButtonDrawn(32)->colour, f == s + 156 ? 0xFFFFFFFFu : 0xFF888888u);
+    EXPECT_EQ(ButtonDrawn(32)->colour, f == s + kDealFrames ? 0xFFFFFFFFu : 0xFF888888u);
   }
   EXPECT_EQ(GetTurnCounter().count, 0);
-  Frame();  // s + 157
+  Frame();  // s + kDealFrames + 1
   EXPECT_EQ(GetTurnCounter().count, 1);
   EXPECT_EQ(DigitXsAt(384), std::vector<float>{448.0f});
   EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
 
   // The sound goes with the first, third, ... fifty-first card; card j lands
-  // in frame s + 3j + 2.
+  // in the last frame it flies, the deal's first frame included.
   std::vector<int> expected;
-  for (int j = 0; j < 52; j += 2) expected.push_back(s + 3 * j + 2);
+  for (int j = 0; j < kDeckSize; j += 2) expected.push_back(s + kDealFramesPerCard * (j + 1) - 1);
   EXPECT_EQ(FramesOfSound(kCard), expected);
 }
 
@@ -200,7 +205,7 @@ TEST_F(GameFlowTest, ClicksDuringTheDealAreNeitherTakenNorRemembered) {
   Frames(30);
   ClickFrame(40, 420);  // the dimmed quit button
   RunUntilState(GameState::WaitPick);
-  ASSERT_EQ(next_, s + 158);
+  ASSERT_EQ(next_, s + kStartToFirstPick);
   Frames(20);
   EXPECT_EQ(CountFaceUp(), 0);
   EXPECT_EQ(GetCardTable().flipCount, 0);
@@ -221,7 +226,7 @@ TEST_P(ClickAfterFirstCardTest, SecondCardIsTakenFromFourteenFramesOn) {
   ASSERT_EQ(next_, k + d);
   ClickCard(MismatchFor(0));
   Frames(30);
-  const bool taken = d >= 14;
+  const bool taken = d >= kClickToNextClick;
   EXPECT_EQ(CountFaceUp(), taken ? 2 : 1);
   EXPECT_EQ(GetGameFlow().state, taken ? GameState::Judge : GameState::WaitPick);
 }
@@ -233,23 +238,24 @@ TEST_F(GameFlowTest, MismatchStaysUpThirtyTwoFramesThenTurnsBackTogether) {
   const int32_t a = 0;
   const int32_t b = MismatchFor(a);
   ClickCard(a);
-  Frames(13);
+  Frames(kClickToNextClick - 1);
   const int m = next_;
   ClickCard(b);
-  Frames(43);  // to m + 43
+  Frames(kClickToJudged - 1);
   EXPECT_EQ(GetGameFlow().state, GameState::Judge);
   EXPECT_EQ(CountFaceUp(), 2);
   EXPECT_EQ(GetCardTable().flipCount, 0);
-  Frame();  // m + 44: judged
+  Frame();  // m + kClickToJudged: judged, and the flips back take their first step
   EXPECT_EQ(FrameSounds(), std::vector<int>{kCard});
   EXPECT_EQ(GetCardTable().flipCount, 2);
-  Frames(10);  // to m + 54
+  Frames(kFlipSteps - 2);
   EXPECT_EQ(GetCardTable().flipCount, 2);
-  Frame();  // m + 55
+  Frame();  // the flips' last step
+  ASSERT_EQ(LastFrame(), m + kClickToJudged + kFlipSteps - 1);
   EXPECT_EQ(GetCardTable().flipCount, 0);
   EXPECT_EQ(CountFaceUp(), 0);
   EXPECT_EQ(GetTurnCounter().count, 1);
-  Frame();  // m + 56
+  Frame();  // the next turn counted
   EXPECT_EQ(GetTurnCounter().count, 2);
   EXPECT_EQ(GetCardTable().cardCount, 52);
   EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
@@ -261,13 +267,13 @@ TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
   const TableCard first = GetCardTable().cards[0];
   const TableCard second = GetCardTable().cards[b];
   ClickCard(0);
-  Frames(13);
+  Frames(kClickToNextClick - 1);
   const int m = next_;
   ClickCard(b);
-  Frames(43);
+  Frames(kClickToJudged - 1);
   EXPECT_EQ(GetCardTable().cardCount, 52);
   EXPECT_EQ(DrawnWith(0).size() - BacksDrawn().size(), 2u);  // both faces up
-  Frame();                                                   // m + 44
+  Frame();
   ASSERT_EQ(LastFrame(), m + kClickToJudged);
   EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
   EXPECT_EQ(GetCardTable().cardCount, 50);
@@ -276,7 +282,7 @@ TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
   EXPECT_FALSE(DrawnAt(0, static_cast<float>(first.x - 25), static_cast<float>(first.y - 37)));
   EXPECT_FALSE(DrawnAt(0, static_cast<float>(second.x - 25), static_cast<float>(second.y - 37)));
   EXPECT_EQ(GetTurnCounter().count, 1);
-  Frame();  // m + 45
+  Frame();  // the next turn counted
   EXPECT_EQ(GetTurnCounter().count, 2);
   Frame();
   EXPECT_EQ(GetGameFlow().state, GameState::WaitPick);
@@ -327,19 +333,20 @@ TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
   EXPECT_EQ(GetGameFlow().state, GameState::Record);
   EXPECT_FALSE(RecordFileExists());
 
-  Frame();  // e + 1
+  Frame();  // e + 1: the result saved
   EXPECT_EQ(GetTurnCounter().count, 26);
   EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{26, 0, 0, 0, 0}));
   EXPECT_EQ(GetRankingBoard().newest, 0);
   ASSERT_NE(ButtonDrawn(32), nullptr);
   EXPECT_EQ(ButtonDrawn(32)->colour, 0xFF888888u);
 
-  Frames(63);  // to e + 64
+  Frames(kResultDelayFrames - 1);
   EXPECT_EQ(ButtonDrawn(64), nullptr);
   EXPECT_EQ(DigitXsAt(384), (std::vector<float>{448.0f, 416.0f}));
   EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
 
-  Frame();  // e + 65
+  Frame();
+  ASSERT_EQ(LastFrame(), e + 1 + kResultDelayFrames);
   EXPECT_EQ(FrameSounds(), std::vector<int>{kResult});
   EXPECT_EQ(GetGameFlow().state, GameState::Result);
   ASSERT_NE(ButtonDrawn(64), nullptr);
@@ -353,12 +360,12 @@ TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
   // Finish returns to the title, whose board shows the new entry blinking.
   StopMusicBehindTheGamesBack();
   const int click = next_;
-  ClickFrame(300, 430);
-  Frames(6);
+  ClickStartOrFinish();
+  Frames(kPressFrames);
   EXPECT_EQ(GetGameFlow().state, GameState::EnterTitle);
   Frame();
   EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
-  EXPECT_EQ(LastFrame(), click + 7);
+  EXPECT_EQ(LastFrame(), click + kPressFrames + 1);
   EXPECT_TRUE(DrawnWith(4).empty());
   std::string row0;
   for (int f = 0; f < 16; ++f) {
@@ -382,7 +389,7 @@ TEST_F(GameFlowTest, ResultCounterIsCentredForOneTwoAndThreeDigits) {
     counter.count = c.count;
     counter.visible = true;
     GetGameFlow().state = GameState::ResultDelay;
-    GetGameFlow().frameCounter = 62;
+    GetGameFlow().frameCounter = kResultDelayFrames - 2;
     Frame();
     EXPECT_EQ(counter.y, 384);
     Frame();
@@ -428,7 +435,7 @@ TEST_F(GameFlowTest, FailedSaveFailsTheFrameBeforeAnythingIsDrawn) {
 TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   DealToFirstPick();
   ClickCard(0);
-  Frames(13);
+  Frames(kClickToNextClick - 1);
   fake::Fake().boxAnswers.push_back(platform::IDOK);
   StopMusicBehindTheGamesBack();
   const int click = next_;
@@ -444,8 +451,8 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   EXPECT_EQ(box.owner, window_);
   EXPECT_EQ(BacksDrawn().size(), 51u);  // the rest of the frame is drawn as before
 
-  Frame();  // click + 7
-  EXPECT_EQ(LastFrame(), click + 7);
+  Frame();
+  EXPECT_EQ(LastFrame(), click + kPressFrames + 1);
   EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
   EXPECT_EQ(GetCardTable().cardCount, 0);
   EXPECT_EQ(GetCardTable().flipCount, 0);
@@ -461,88 +468,111 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   EXPECT_EQ(SoundsFrom(kCard, click), std::vector<int>{});
 }
 
-TEST_F(GameFlowTest, QuitConfirmedDuringThePauseDropsTheComparison) {
-  DealToFirstPick();
-  const int32_t b = PartnerOf(0);
-  ClickCard(0);
-  Frames(13);
-  const int m = next_;
-  ClickCard(b);
-  Frames(19);
-  fake::Fake().boxAnswers.push_back(platform::IDOK);
-  ClickQuitButton();     // m + 20
-  Frames(kPressFrames);  // the box once the press has shown
-  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
-  Frames(40);
-  EXPECT_EQ(GetGameFlow().state, GameState::Title);
-  EXPECT_TRUE(SoundsFrom(kPair, 0).empty());
-  EXPECT_EQ(SoundsFrom(kCard, m), std::vector<int>{m});
-  EXPECT_EQ(GetRankingBoard().used, 0);
-}
+// A quit pressed during a turn whose second card was clicked in frame m:
+// its box opens once the press has shown. Cancelled, the turn goes on as if
+// nothing had happened; confirmed, the next frame is the title's with an
+// empty table, the comparison dropped, and the next game's deal starts from
+// cards at rest.
+struct TurnQuit {
+  const char* what;
+  bool pair;                    // the turn's two cards make a pair
+  int pressAt;                  // the quit press in frame m + pressAt
+  int answer;                   // to the box
+  int flipsAtBox;               // flips running in the frame of the box
+  std::vector<int> cardSounds;  // the frames after m with a card's sound, if confirmed
+};
 
-TEST_F(GameFlowTest, QuitCancelledLeavesStateCardsAndPauseAsTheyWere) {
+class TurnQuitTest : public GameFlowTest, public testing::WithParamInterface<TurnQuit> {};
+
+TEST_P(TurnQuitTest, BoxOpensOnceThePressHasShownAndTheAnswerHolds) {
+  const TurnQuit& c = GetParam();
   DealToFirstPick();
-  const int32_t b = PartnerOf(0);
+  const int32_t b = c.pair ? PartnerOf(0) : MismatchFor(0);
   ClickCard(0);
-  Frames(13);
+  Frames(kClickToNextClick - 1);
   const int m = next_;
   ClickCard(b);
-  Frames(19);
-  fake::Fake().boxAnswers.push_back(platform::IDCANCEL);
-  ClickQuitButton();  // m + 20
+  Frames(c.pressAt - 1);
+  fake::Fake().boxAnswers.push_back(c.answer);
+  ClickQuitButton();  // m + pressAt
   Frames(kPressFrames - 1);
+  EXPECT_TRUE(fake::Fake().boxes.empty());
   const std::vector<bool> before = FaceDownFlags();
   const int32_t counterBefore = GetGameFlow().frameCounter;
-  Frame();  // m + 20 + kPressFrames: the box
+  Frame();  // m + pressAt + kPressFrames: the box
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
-  EXPECT_EQ(GetGameFlow().state, GameState::Judge);
-  EXPECT_EQ(GetGameFlow().frameCounter, counterBefore + 1);
-  EXPECT_EQ(FaceDownFlags(), before);
-  Frames(17);  // to m + 43
-  EXPECT_EQ(GetCardTable().cardCount, 52);
-  Frame();  // m + 44
-  ASSERT_EQ(LastFrame(), m + kClickToJudged);
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
-  EXPECT_EQ(GetCardTable().cardCount, 50);
-  Frame();
-  EXPECT_EQ(GetTurnCounter().count, 2);
-}
+  EXPECT_EQ(GetCardTable().flipCount, c.flipsAtBox);
 
-TEST_F(GameFlowTest, QuitConfirmedWhileAMismatchTurnsBackLeavesNoFlipForTheNextGame) {
-  DealToFirstPick();
-  const int32_t b = MismatchFor(0);
-  ClickCard(0);
-  Frames(13);
-  const int m = next_;
-  ClickCard(b);
-  Frames(39);
-  fake::Fake().boxAnswers.push_back(platform::IDOK);
-  // The box opens once the press has shown, while both cards turn back.
-  ClickQuitButton();  // m + 40
-  Frames(kPressFrames);
-  ASSERT_EQ(fake::Fake().boxes.size(), 1u);
-  ASSERT_EQ(GetCardTable().flipCount, 2);
-  Frame();  // m + 47: the title
-  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
+  if (c.answer == platform::IDCANCEL) {
+    // The state, the cards and the pause as they were, the pause counted on.
+    EXPECT_EQ(GetGameFlow().state, GameState::Judge);
+    EXPECT_EQ(GetGameFlow().frameCounter, counterBefore + 1);
+    EXPECT_EQ(FaceDownFlags(), before);
+    Frames(kClickToJudged - c.pressAt - kPressFrames - 1);  // to m + kClickToJudged - 1
+    EXPECT_EQ(GetCardTable().cardCount, 52);
+    Frame();
+    ASSERT_EQ(LastFrame(), m + kClickToJudged);
+    EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
+    EXPECT_EQ(GetCardTable().cardCount, 50);
+    Frame();
+    EXPECT_EQ(GetTurnCounter().count, 2);
+    return;
+  }
+
+  Frame();  // the title
   EXPECT_EQ(GetCardTable().flipCount, 0);
   EXPECT_EQ(GetCardTable().cardCount, 0);
+  Frames(40);
+  EXPECT_EQ(GetGameFlow().state, GameState::Title);
+  std::vector<int> cardSounds;
+  for (int after : c.cardSounds) cardSounds.push_back(m + after);
+  EXPECT_EQ(SoundsFrom(kCard, m), cardSounds);
+  EXPECT_TRUE(SoundsFrom(kPair, 0).empty());
+  EXPECT_EQ(GetRankingBoard().used, 0);
 
   // A new deal: every card lies at rest, and the first turn is counted on time.
-  Frames(3);
-  const int s = next_ + 8;  // action in c + 6, EnterGame in c + 7
-  ClickFrame(300, 430);
+  // The click in c, its action in c + kPressFrames, EnterGame in the frame after.
+  const int s = next_ + kPressFrames + 2;
+  ClickStartOrFinish();
   RunUntilState(GameState::StartDeal);
   ASSERT_EQ(next_, s);
   RunUntilState(GameState::WaitPick);
-  EXPECT_EQ(next_, s + 158);
+  EXPECT_EQ(next_, s + kStartToFirstPick);
   for (int32_t i = 0; i < GetCardTable().cardCount; ++i) {
     EXPECT_TRUE(GetCardTable().cards[i].faceDown) << i;
     EXPECT_EQ(GetCardTable().cards[i].widthScale, 1.0f) << i;
   }
 }
 
+// In the pause with both cards up, and as a mismatch turns back after it.
+INSTANTIATE_TEST_SUITE_P(
+    Turns, TurnQuitTest,
+    testing::Values(TurnQuit{"pause, confirmed", true, kFlipSteps + 8, platform::IDOK, 0, {0}},
+                    TurnQuit{"pause, cancelled", true, kFlipSteps + 8, platform::IDCANCEL, 0, {}},
+                    TurnQuit{"turning back, confirmed",
+                             false,
+                             kClickToJudged - 4,
+                             platform::IDOK,
+                             2,
+                             {0, kClickToJudged}}),
+    [](const testing::TestParamInfo<TurnQuit>& info) {
+      // "pause, confirmed" gives PauseConfirmed.
+      std::string name;
+      bool wordStart = true;
+      for (const char* p = info.param.what; *p != 0; ++p) {
+        const unsigned char letter = static_cast<unsigned char>(*p);
+        if (!std::isalnum(letter)) {
+          wordStart = true;
+          continue;
+        }
+        name += static_cast<char>(wordStart ? std::toupper(letter) : letter);
+        wordStart = false;
+      }
+      return name;
+    });
+
 // The quit press begins in frame e, as the last pair is judged, and its box
-// opens in e + 6, after the result was saved in e + 1.
+// opens in e + kPressFrames, after the result was saved in e + 1.
 class LateQuitTest : public GameFlowTest, public testing::WithParamInterface<int> {};
 
 TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
@@ -550,21 +580,21 @@ TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
   DealToFirstPick();
   PlayPairsUntil(1);
   ClickCard(0);
-  Frames(13);
+  Frames(kClickToNextClick - 1);
   const int m = next_;
   ClickCard(1);
-  Frames(43);
+  Frames(kClickToJudged - 1);
   const int e = next_;
-  ASSERT_EQ(e, m + 44);
+  ASSERT_EQ(e, m + kClickToJudged);
   fake::Fake().boxAnswers.push_back(answer);
   StopMusicBehindTheGamesBack();
   ClickQuitButton();  // frame e
   EXPECT_EQ(GetCardTable().cardCount, 0);
   Frame();  // e + 1
   EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{26, 0, 0, 0, 0}));
-  Frames(4);
+  Frames(kPressFrames - 2);
   EXPECT_TRUE(fake::Fake().boxes.empty());
-  Frame();  // e + 6
+  Frame();  // e + kPressFrames
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   EXPECT_EQ(GetRankingBoard().entries[0], 26);
 
@@ -572,10 +602,10 @@ TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
   if (answer == platform::IDOK) {
     EXPECT_EQ(GetGameFlow().state, GameState::Title);
     EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
-    EXPECT_EQ(SoundsFrom(kMusic, e), std::vector<int>{e + 7});
+    EXPECT_EQ(SoundsFrom(kMusic, e), std::vector<int>{e + kPressFrames + 1});
   } else {
     EXPECT_EQ(GetGameFlow().state, GameState::Result);
-    EXPECT_EQ(SoundsFrom(kResult, 0), std::vector<int>{e + 65});
+    EXPECT_EQ(SoundsFrom(kResult, 0), std::vector<int>{e + 1 + kResultDelayFrames});
   }
   EXPECT_EQ(GetRankingBoard().entries[0], 26);
   EXPECT_EQ(GetRankingBoard().newest, 0);
@@ -616,7 +646,7 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
   EXPECT_EQ(SoundsFrom(kResult, 0).size(), 1u);
   EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{29, 0, 0, 0, 0}));
   StopMusicBehindTheGamesBack();
-  ClickFrame(300, 430);
+  ClickStartOrFinish();
   RunUntilState(GameState::Title);
 
   // Another copy of the program in the folder has meanwhile stored a full
@@ -626,7 +656,7 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
   const int32_t better[] = {10, 11, 12, 13, 14};
   ASSERT_TRUE(WriteRecordFile(better, "data\\flipwell.sav"));
   Frames(3);
-  ClickFrame(300, 430);
+  ClickStartOrFinish();
   RunUntilState(GameState::WaitPick);
   EXPECT_EQ(GetTurnCounter().count, 1);
   EXPECT_EQ(GetCardTable().cardCount, 52);
@@ -639,7 +669,7 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
             (std::vector<int32_t>{10, 11, 12, 13, 14}));
   EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{10, 11, 12, 13, 14}));
   StopMusicBehindTheGamesBack();
-  ClickFrame(300, 430);
+  ClickStartOrFinish();
   RunUntilState(GameState::Title);
   for (int f = 0; f < 16; ++f) {
     Frame();

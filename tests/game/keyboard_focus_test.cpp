@@ -13,6 +13,7 @@
 #include "game/deck.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/game/game_test_fixture.h"
+#include "tests/game/windowed_game_fixture.h"
 
 namespace gametest {
 namespace {
@@ -20,21 +21,16 @@ namespace {
 constexpr int32_t kWhiteTexelX = 7;
 constexpr int32_t kWhiteTexelY = 31;
 
-class KeyboardFocusTest : public GameFixture {
+class KeyboardFocusTest : public WindowedGameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    fake::Fake().windows.emplace_back();
-    GetGameFlow().window = reinterpret_cast<platform::WindowHandle>(&fake::Fake().windows.back());
-  }
-
   // The table as the deal leaves it, less the cards of some places, and
   // the quit button of a game.
   static void LayTable(const std::set<int>& removed) {
     for (int place = 0; place < 52; ++place) {
       if (removed.count(place) != 0) continue;
-      AddCard(place % 4, static_cast<uint8_t>(place % 13 + 1), 28 + 53 * (place % 12),
-              41 + 78 * (place / 12));
+      AddCard(place % 4, static_cast<uint8_t>(place % 13 + 1),
+              kGridLeft + kGridStepX * (place % kGridColumns),
+              kGridTop + kGridStepY * (place / kGridColumns));
     }
     AddButton(ButtonId::Quit, 32, 32);
   }

@@ -27,6 +27,8 @@
 #include "game/turn_counter.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
+#include "tests/app/scripted_player.h"
 
 namespace {
 
@@ -67,62 +69,13 @@ std::vector<uint32_t> ArrowsTo(int target) {
   return found;
 }
 
-int PlaceOfCard(int index) {
-  const TableCard& card = GetCardTable().cards[index];
-  return (card.x - 28) / 53 + 12 * ((card.y - 41) / 78);
-}
-
 // Plays by keyboard alone, one key a frame, and waits after each press
-// until the game has shown what it did.
-class KeyPlayer {
+// until the game has shown what it did. The first turn misses; before the
+// turn of the fourth pair it opens the quit box, which is cancelled.
+class KeyPlayer : public apptest::ScriptedPlayer {
  public:
-  void Step(int) {
-    fake::Fake().keys[platform::VK_SHIFT] = 0;
-    const GameFlow& flow = GetGameFlow();
-    if (!pending_.empty()) {
-      const uint32_t key = pending_.front();
-      pending_.pop_front();
-      if (key == kShiftTab) {
-        // Shift held while Tab is taken, in this frame's pump.
-        fake::Fake().keys[platform::VK_SHIFT] = 0x80;
-        Key(platform::VK_TAB);
-      } else {
-        Key(key);
-      }
-      return;
-    }
-    if (flow.state != awaitedState_ || CountFaceUp() != awaitedFaceUp_) waiting_ = false;
-    if (waiting_) return;
-    switch (flow.state) {
-      case GameState::Title:
-        if (resultSeen_) {
-          if (!escapeSent_) Key(platform::VK_ESCAPE);
-          escapeSent_ = true;
-          return;
-        }
-        pending_ = {platform::VK_TAB, platform::VK_RETURN};
-        Await();
-        break;
-      case GameState::WaitPick:
-        Pick();
-        break;
-      case GameState::Result:
-        if (!resultSeen_) {
-          resultSeen_ = true;
-          turns_ = GetTurnCounter().count;
-          // The focus came onto 終わる by itself.
-          EXPECT_EQ(GetKeyboardFocus().kind, FocusKind::Button);
-          EXPECT_EQ(GetButtonList().buttons[GetKeyboardFocus().button].id, ButtonId::Finish);
-        }
-        pending_ = {platform::VK_SPACE};
-        Await();
-        break;
-      default:
-        break;
-    }
-  }
+  KeyPlayer() : ScriptedPlayer(1) {}
 
-  bool resultSeen_ = false;
   int turns_ = 0;
   int boxes_ = 0;
   int presses_ = 0;
@@ -130,57 +83,62 @@ class KeyPlayer {
  private:
   static constexpr uint32_t kShiftTab = 0x1000;
 
-  void Await() {
-    waiting_ = true;
-    awaitedState_ = GetGameFlow().state;
-    awaitedFaceUp_ = CountFaceUp();
+  bool BeforeMove(int) override {
+    fake::Fake().keys[platform::VK_SHIFT] = 0;
+    if (pending_.empty()) return false;
+    const uint32_t key = pending_.front();
+    pending_.pop_front();
+    if (key == kShiftTab) {
+      // Shift held while Tab is taken, in this frame's pump.
+      fake::Fake().keys[platform::VK_SHIFT] = 0x80;
+      Key(platform::VK_TAB);
+    } else {
+      Key(key);
+    }
+    return true;
   }
 
-  void Pick() {
-    const CardTable& table = GetCardTable();
-    if (table.flipCount > 0) return;
-    const int faceUp = CountFaceUp();
-    // Before the turn of the fourth pair: the quit box, cancelled.
-    if (faceUp == 0 && pairs_ == 3 && boxes_ == 0) {
-      ++boxes_;
-      pending_ = {platform::VK_TAB, platform::VK_SPACE, kShiftTab};
-      return;
+  void Press(ButtonId id) override {
+    switch (id) {
+      case ButtonId::Start:
+        pending_ = {platform::VK_TAB, platform::VK_RETURN};
+        mouse_.AwaitReaction();
+        break;
+      case ButtonId::Finish:
+        pending_ = {platform::VK_SPACE};
+        mouse_.AwaitReaction();
+        break;
+      case ButtonId::Quit:
+        // To the button, press it, and back to the cards.
+        pending_ = {platform::VK_TAB, platform::VK_SPACE, kShiftTab};
+        break;
     }
-    int target = -1;
-    for (int i = 0; i < table.cardCount && target < 0; ++i) {
-      if (!table.cards[i].faceDown) continue;
-      if (faceUp == 0) {
-        target = i;
-      } else {
-        const TableCard& up = table.cards[FindFaceUp(0)];
-        const bool same = table.cards[i].rank == up.rank;
-        // The first turn misses, every later one takes a pair.
-        if (same == missed_) target = i;
-      }
-    }
-    if (target < 0) return;
-    if (faceUp == 1) {
-      if (!missed_) {
-        missed_ = true;
-      } else {
-        ++pairs_;
-      }
-    }
+  }
+
+  void OnResult(int) override {
+    turns_ = GetTurnCounter().count;
+    // The focus came onto 終わる by itself.
+    EXPECT_EQ(GetKeyboardFocus().kind, FocusKind::Button);
+    EXPECT_EQ(GetButtonList().buttons[GetKeyboardFocus().button].id, ButtonId::Finish);
+  }
+
+  bool BetweenTurns() override {
+    if (pairs != 3 || boxes_ != 0) return false;
+    ++boxes_;
+    Press(ButtonId::Quit);
+    return true;
+  }
+
+  void PickCard(int index) override {
     ASSERT_EQ(GetKeyboardFocus().kind, FocusKind::Card);
-    const std::vector<uint32_t> arrows = ArrowsTo(PlaceOfCard(target));
+    const std::vector<uint32_t> arrows = ArrowsTo(apptest::GridCellOf(GetCardTable().cards[index]));
     pending_.assign(arrows.begin(), arrows.end());
     // Return and Space by turns.
     pending_.push_back(++presses_ % 2 == 0 ? platform::VK_SPACE : platform::VK_RETURN);
-    Await();
+    mouse_.AwaitReaction();
   }
 
   std::deque<uint32_t> pending_;
-  bool waiting_ = false;
-  GameState awaitedState_ = GameState::EnterTitle;
-  int awaitedFaceUp_ = 0;
-  bool missed_ = false;
-  int pairs_ = 0;
-  bool escapeSent_ = false;
 };
 
 class KeyboardPlayTest : public apptest::AppFixture {
@@ -194,7 +152,7 @@ TEST_F(KeyboardPlayTest, AWholeGameByKeyboardAloneToTheResultAndTheRanking) {
   auto player = std::make_shared<KeyPlayer>();
   OnEachFrame([player](int frame) { player->Step(frame); });
   EXPECT_TRUE(RunApplication(GetAppState(), BuildWindowConfig(platform::Rect{0, 0, 640, 480})));
-  EXPECT_TRUE(player->resultSeen_);
+  EXPECT_EQ(player->gamesFinished, 1);
   EXPECT_EQ(player->boxes_, 1);
   ASSERT_EQ(fake::Fake().boxes.size(), 1u);
   EXPECT_EQ(fake::Fake().boxes[0].caption, "中断");
@@ -235,7 +193,8 @@ class KeyPressFrameTest : public apptest::AppFixture {
     OnEachFrame([outcome, stage, byKey, zoom](int frame) {
       const GameFlow& flow = GetGameFlow();
       const AppState& app = GetAppState();
-      const LogicalPoint start = ClientPressPoint({320, 432}, app);
+      const LogicalPoint start =
+          ClientPressPoint({apptest::kStartMiddle.x, apptest::kStartMiddle.y}, app);
       switch (*stage) {
         case 0:
           if (zoom) {
@@ -311,7 +270,7 @@ TEST_F(KeyPressFrameTest, ReturnActsInTheFrameAClickWouldOnTheSameCardZoomedOrNo
 
 TEST_F(KeyPressFrameTest, AKeyHeldDownPressesOnceAtTheCentreAndLeavesTheButtonsLevel) {
   ASSERT_TRUE(StartUp());
-  AddButton(ButtonId::Start, 256, 0);
+  AddButton(ButtonId::Start, kStartButtonX, 0);
   MouseButtonState& left = GetMouseState().left;
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "mouse button held" : "mouse button up");
@@ -319,8 +278,8 @@ TEST_F(KeyPressFrameTest, AKeyHeldDownPressesOnceAtTheCentreAndLeavesTheButtonsL
     left.down = held;
     EXPECT_EQ(Send(platform::WM_KEYDOWN, platform::VK_RETURN, 0), 0);
     EXPECT_TRUE(left.pressTaken);
-    EXPECT_EQ(left.x, 256 + 64);
-    EXPECT_EQ(left.y, 416 + 16);
+    EXPECT_EQ(left.x, apptest::kStartMiddle.x);
+    EXPECT_EQ(left.y, apptest::kStartMiddle.y);
     EXPECT_EQ(left.down, held);
     // Its auto-repeat: no second press.
     left.pressTaken = false;

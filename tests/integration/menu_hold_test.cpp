@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,8 +38,8 @@ struct Hold {
 };
 
 struct Observed {
-  std::vector<std::pair<uint32_t, uint64_t>> presents;  // time, what the frame drew
-  std::vector<std::pair<uint32_t, int32_t>> sounds;     // time, buffer size
+  apptest::PresentLog presents;
+  std::vector<std::pair<uint32_t, int32_t>> sounds;  // time, buffer size
   std::vector<Hold> holds;
   uint32_t judgeStart = 0;  // the first frame of the pause
   uint32_t endTime = 0;
@@ -48,35 +47,6 @@ struct Observed {
   int32_t effectVolume = 0;
   std::string seOnDisk;
 };
-
-// One value for what a frame drew.
-uint64_t FrameHash() {
-  const fake::FakeState& state = fake::Fake();
-  uint64_t hash = 1469598103934665603ull;
-  auto mix = [&hash](uint64_t value) {
-    hash ^= value;
-    hash *= 1099511628211ull;
-  };
-  for (const fake::DrawRecord& draw : state.draws) {
-    // Textures by their creation order: each run makes its own.
-    uint64_t texture = 99;
-    for (size_t i = 0; i < state.textures.size(); ++i) {
-      if (fake::TextureOf(draw.texture) == &state.textures[i]) texture = i;
-    }
-    mix(texture);
-    mix(static_cast<uint32_t>(draw.source.left) | uint64_t{static_cast<uint32_t>(draw.source.top)}
-                                                      << 32);
-    mix(draw.colour);
-    for (const auto& row : draw.transform.m) {
-      for (float value : row) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        mix(bits);
-      }
-    }
-  }
-  return hash;
-}
 
 // The player, acting on the first frame of each state the session reaches,
 // so that the inputs come at the same moments whether every frame runs or
@@ -95,7 +65,8 @@ class Player {
         Click(now + 40, apptest::kStartClick.x, apptest::kStartClick.y);
         break;
       case GameState::Dealing:
-        if (holdMenus_) HoldMenu(now + 10 * 16 + 5, kDealHold, 0);
+        // Ten frames into the deal, 5 ms into a slot.
+        if (holdMenus_) HoldMenu(SlotsAfter(now, 10) + 5, kDealHold, 0);
         break;
       case GameState::WaitPick: {
         // The first two times a card each, then Escape.
@@ -112,7 +83,10 @@ class Player {
         // The pause with both cards up; with one the state lasts a frame.
         if (CountFaceUp() != 2) break;
         observed_->judgeStart = now;
-        if (holdMenus_) HoldMenu(now + 5 * 16 + 3, kJudgeHold, SeVolumeSteps[5].commandId);
+        // Five frames into the pause, 3 ms into a slot.
+        if (holdMenus_) {
+          HoldMenu(SlotsAfter(now, 5) + 3, kJudgeHold, SeVolumeSteps[5].commandId);
+        }
         break;
       default:
         break;
@@ -120,6 +94,11 @@ class Player {
   }
 
  private:
+  // The start of the frame slot that many slots after the one at now.
+  static uint32_t SlotsAfter(uint32_t now, uint32_t slots) {
+    return now + slots * FrameSlotMilliseconds(GetAppState());
+  }
+
   static void Click(uint32_t time, int x, int y) {
     fake::ScheduleMessage(time, platform::WM_LBUTTONDOWN, 0, platform::MakePointParam(x, y));
     fake::ScheduleMessage(time + 50, platform::WM_LBUTTONUP, 0, platform::MakePointParam(x, y));
@@ -145,7 +124,7 @@ class MenuHoldTest : public apptest::AppFixture {
     auto observed = std::make_shared<Observed>();
     auto player = std::make_shared<Player>(observed.get(), holdMenus);
     fake::Fake().onPresent = [observed, player] {
-      observed->presents.emplace_back(fake::Fake().now, FrameHash());
+      observed->presents.emplace_back(fake::Fake().now, apptest::ShownFrameHash());
       player->OnFrame();
     };
     GetAppState().skipQuietFrames = skipQuietFrames;
@@ -191,7 +170,8 @@ TEST_F(MenuHoldTest, NoFrameRunsWhileAMenuIsHeldOpenAndTheGameGoesOnWhereItStood
     }
     const uint32_t late = time - plain.presents[i].first;
     EXPECT_LE(late, heldBefore) << "frame " << i;
-    EXPECT_GE(late + 16 * menusBefore, heldBefore) << "frame " << i;
+    EXPECT_GE(late + FrameSlotMilliseconds(GetAppState()) * menusBefore, heldBefore)
+        << "frame " << i;
   }
   // The first frame after each menu starts as it closes (the pump yields once
   // after the menu, which the fake clock counts as a millisecond).
@@ -228,14 +208,8 @@ TEST_F(MenuHoldTest, SleepingThroughQuietFramesKeepsTheHeldMenusAsEveryFrameDoes
         << "frame at " << present.first;
   }
   EXPECT_LT(skipping.presents.size(), everyFrame.presents.size());
-  // At every frame of the full run the screen shows the same picture: what
-  // the last frame presented by then drew.
-  size_t b = 0;
-  for (const auto& [time, hash] : everyFrame.presents) {
-    while (b + 1 < skipping.presents.size() && skipping.presents[b + 1].first <= time) ++b;
-    ASSERT_LE(skipping.presents[b].first, time);
-    ASSERT_EQ(skipping.presents[b].second, hash) << "screen at " << time;
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      apptest::ExpectSameScreenThroughout(skipping.presents, everyFrame.presents));
   EXPECT_EQ(skipping.sounds, everyFrame.sounds);
   EXPECT_EQ(skipping.endTime, everyFrame.endTime);
   EXPECT_EQ(skipping.seOnDisk, "50");

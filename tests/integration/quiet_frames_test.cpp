@@ -14,13 +14,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,57 +33,39 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_fixture.h"
-#include "tests/app/scripted_mouse.h"
+#include "tests/app/scripted_player.h"
 
 namespace {
 
 constexpr unsigned kSeed = 20240611;
 
 // A player who thinks before each move: at the title, over each pick, at the
-// result and at the next title, for different numbers of frames.
-class SessionPlayer {
+// result and at the next title, for different numbers of frames. The first
+// turn of each game misses, every later one takes a pair.
+class SessionPlayer : public apptest::ScriptedPlayer {
  public:
-  void Step(int frame) {
-    if (mouse_.ReleaseIfDue()) return;
-    if (mouse_.AwaitingReaction()) return;
-    const GameFlow& flow = GetGameFlow();
-    if (flow.state != lastState_) {
-      lastState_ = flow.state;
-      thinkUntil_ = frame + ThinkFrames(flow.state);
-    }
-    // Now and then the pointer moves while the player thinks.
-    if (frame % 97 == 0) fake::PostMouse(platform::WM_MOUSEMOVE, 300 + frame % 50, 200);
-    if (frame < thinkUntil_) return;
-    switch (flow.state) {
-      case GameState::Title:
-        if (gamesFinished_ > 0) {
-          if (!escapeSent_) fake::PostKey(platform::VK_ESCAPE);
-          escapeSent_ = true;
-        } else {
-          ClickLogical(apptest::kStartClick);
-        }
-        break;
-      case GameState::WaitPick:
-        Pick();
-        break;
-      case GameState::Result:
-        ++gamesFinished_;
-        ClickLogical(apptest::kFinishClick);
-        break;
-      default:
-        break;
-    }
-  }
-
-  int gamesFinished_ = 0;
   int quitBoxes_ = 0;
 
  private:
+  // Sounds run on in this session, as they would with a real device.
+  bool BeforeMove(int) override { return false; }
+
+  bool Thinks(int frame) override {
+    const GameState state = GetGameFlow().state;
+    if (state != lastState_) {
+      lastState_ = state;
+      thinkUntil_ = frame + ThinkFrames(state);
+    }
+    // Now and then the pointer moves while the player thinks.
+    if (frame % 97 == 0) fake::PostMouse(platform::WM_MOUSEMOVE, 300 + frame % 50, 200);
+    return frame < thinkUntil_;
+  }
+
   int ThinkFrames(GameState state) {
     ++moves_;
     switch (state) {
       case GameState::Title:
-        return gamesFinished_ > 0 ? 230 : 150;
+        return gamesFinished > 0 ? 230 : 150;
       case GameState::Result:
         return 120;
       case GameState::WaitPick:
@@ -95,74 +75,52 @@ class SessionPlayer {
     }
   }
 
-  void Pick() {
-    const CardTable& table = GetCardTable();
-    if (table.flipCount > 0) return;
-    // Between turns of the first game: the quit box cancelled, a volume
-    // step, the zoom on and off again, the pointer leaving, and the quit box
-    // confirmed, which leads back to the title and a second, whole game.
-    if (CountFaceUp() == 0 && !extraDone_) {
-      extraDone_ = true;
-      if (pairs_ == 3 || pairs_ == 14) {
-        ++quitBoxes_;
-        ClickLogical(apptest::kQuitClick);
-        mouse_.StopAwaiting();
-        return;
-      }
-      if (pairs_ == 5) {
-        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND,
-                                      static_cast<uintptr_t>(SeVolumeSteps[4].commandId), 0);
-        return;
-      }
-      if (pairs_ == 8 || pairs_ == 12) {
-        platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom,
-                                      0);
-        return;
-      }
-      if (pairs_ == 10) {
-        fake::PostMouse(platform::WM_MOUSELEAVE, 0, 0);
-        return;
-      }
+  bool MissesNext() const override { return misses < gamesStarted; }
+
+  // Between turns of the first game: the quit box cancelled, a volume step,
+  // the zoom on and off again, the pointer leaving, and the quit box
+  // confirmed, which leads back to the title and a second, whole game. Each
+  // comes once, after its number of pairs.
+  bool BetweenTurns() override {
+    if (extrasDoneAt_ == pairs) return false;
+    extrasDoneAt_ = pairs;
+    if (pairs == 3 || pairs == 14) {
+      ++quitBoxes_;
+      Press(ButtonId::Quit);
+      return true;
     }
+    if (pairs == 5) {
+      PostCommand(SeVolumeSteps[4].commandId);
+      return true;
+    }
+    if (pairs == 8 || pairs == 12) {
+      PostCommand(kCommandZoom);
+      return true;
+    }
+    if (pairs == 10) {
+      fake::PostMouse(platform::WM_MOUSELEAVE, 0, 0);
+      return true;
+    }
+    return false;
+  }
+
+  void PickCard(int index) override {
     const int faceUp = CountFaceUp();
-    // The first turn of each game misses, every later one is a pair.
-    const int target = apptest::NextPick(!missedThisGame_);
-    if (faceUp == 1 && !missedThisGame_) {
-      missedThisGame_ = true;
-    } else if (faceUp == 1) {
-      ++pairs_;
-      extraDone_ = false;
-    }
-    if (target < 0) return;
-    const TableCard& card = table.cards[target];
     // Twice a menu command comes in the slot of a press: once after it, once
     // before it.
-    if (pairs_ == 6 && faceUp == 0) {
-      ClickLogical(card.x, card.y);
+    if (pairs == 6 && faceUp == 0) {
+      Click(PlaceOf(index));
       PostCommand(SeVolumeSteps[7].commandId);
       return;
     }
-    if (pairs_ == 16 && faceUp == 1) {
+    if (pairs == 16 && faceUp == 1) {
       PostCommand(SeVolumeSteps[2].commandId);
-      ClickLogical(card.x, card.y);
+      Click(PlaceOf(index));
       return;
     }
     // Every third pick is a tap: its press and release in one slot.
     ++picks_;
-    ClickLogical(card.x, card.y, picks_ % 3 == 0);
-  }
-
-  void ClickLogical(apptest::ClickPoint point) { ClickLogical(point.x, point.y); }
-  void ClickLogical(int x, int y, bool tap = false) {
-    const AppState& app = GetAppState();
-    if (GetGameFlow().state == GameState::Title) missedThisGame_ = false;
-    const int clientX = static_cast<int>((x + 0.5) * app.scaleX);
-    const int clientY = static_cast<int>((y + 0.5) * app.scaleY);
-    if (tap) {
-      mouse_.Tap(clientX, clientY);
-    } else {
-      mouse_.Click(clientX, clientY);
-    }
+    Click(PlaceOf(index), picks_ % 3 == 0);
   }
 
   static void PostCommand(int32_t commandId) {
@@ -170,21 +128,17 @@ class SessionPlayer {
                                   static_cast<uintptr_t>(commandId), 0);
   }
 
-  apptest::ScriptedMouse mouse_;
   GameState lastState_ = GameState::EnterTitle;
   int thinkUntil_ = 0;
   int moves_ = 0;
-  int pairs_ = 0;
   int picks_ = 0;
-  bool missedThisGame_ = false;
-  bool extraDone_ = false;
-  bool escapeSent_ = false;
+  int extrasDoneAt_ = -1;  // the number of pairs the last extra came after
 };
 
 // Everything of a run that can be seen, heard or found on disk. Times count
 // from the run's start, so that runs begun at other clock readings compare.
 struct Observed {
-  std::vector<std::pair<uint32_t, uint64_t>> presents;  // time, what the frame drew
+  apptest::PresentLog presents;
   // time, buffer size, looping, volume
   std::vector<std::tuple<uint32_t, int32_t, bool, int32_t>> sounds;
   std::vector<std::pair<uint32_t, std::string>> boxes;  // time, caption
@@ -197,54 +151,6 @@ struct Observed {
   std::vector<GameState> presentStates;
   int failedScenes = 0;
 };
-
-// One value for what a frame shows: the clear colour and the draws, textures
-// by their creation order, source rectangles, colours and transforms. Every
-// sprite is opaque where it is not transparent, so a draw that is repeated
-// later in the frame changes nothing on the screen and is left out: the frame
-// after a scene that could not begin draws the leftover commands under its
-// own, and when the game is quiet they are the same. A frame whose scene
-// could not begin shows the clear colour only.
-uint64_t FrameHash() {
-  const fake::FakeState& state = fake::Fake();
-  auto mixer = [](uint64_t& hash, uint64_t value) {
-    hash ^= value;
-    hash *= 1099511628211ull;
-  };
-  uint64_t hash = 1469598103934665603ull;
-  mixer(hash, state.lastClear);
-  if (state.failBeginScene) return hash;
-  std::vector<uint64_t> draws;
-  for (const fake::DrawRecord& draw : state.draws) {
-    uint64_t one = 1469598103934665603ull;
-    auto mix = [&one, &mixer](uint64_t value) { mixer(one, value); };
-    uint64_t texture = 99;
-    for (size_t i = 0; i < state.textures.size(); ++i) {
-      if (fake::TextureOf(draw.texture) == &state.textures[i]) texture = i;
-    }
-    mix(texture);
-    mix(static_cast<uint32_t>(draw.source.left));
-    mix(static_cast<uint32_t>(draw.source.top));
-    mix(static_cast<uint32_t>(draw.source.right));
-    mix(static_cast<uint32_t>(draw.source.bottom));
-    mix(draw.colour);
-    for (const auto& row : draw.transform.m) {
-      for (float value : row) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        mix(bits);
-      }
-    }
-    draws.push_back(one);
-  }
-  std::unordered_set<uint64_t> later;
-  std::vector<uint64_t> shown;
-  for (auto it = draws.rbegin(); it != draws.rend(); ++it) {
-    if (later.insert(*it).second) shown.push_back(*it);
-  }
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it) mixer(hash, *it);
-  return hash;
-}
 
 // Each input of the session with the moment it arrives, from the run's start.
 using Timetable = std::vector<std::pair<uint32_t, platform::Message>>;
@@ -268,11 +174,37 @@ class QuietFramesTest : public apptest::AppFixture {
     }
   }
 
+  // The session played frame by frame in a fresh process, with each input
+  // the player sent and the time of the frame end at which it was sent.
+  Observed RecordSession(std::shared_ptr<SessionPlayer> player, std::shared_ptr<Timetable> script) {
+    Fresh();
+    OnEachFrame([player, script](int frame) {
+      std::deque<platform::Message>& queue = fake::Fake().queue;
+      const size_t before = queue.size();
+      player->Step(frame);
+      for (size_t i = before; i < queue.size(); ++i) {
+        script->emplace_back(fake::Fake().now, queue[i]);
+      }
+    });
+    return Run(false);
+  }
+
+  // The timetable's inputs replayed in fresh processes whose clocks read
+  // start: once with every frame run, then sleeping through quiet frames.
+  std::pair<Observed, Observed> Replay(const Timetable& timetable, uint32_t start = 0) {
+    Fresh(start);
+    Schedule(timetable, start);
+    Observed everyFrame = Run(false);
+    Fresh(start);
+    Schedule(timetable, start);
+    return {std::move(everyFrame), Run(true)};
+  }
+
   Observed Run(bool skipQuietFrames) {
     const uint32_t start = fake::Fake().now;
     auto observed = std::make_shared<Observed>();
     fake::Fake().onPresent = [observed, start] {
-      observed->presents.emplace_back(fake::Fake().now - start, FrameHash());
+      observed->presents.emplace_back(fake::Fake().now - start, apptest::ShownFrameHash());
       observed->presentStates.push_back(GetGameFlow().state);
     };
     fake::Fake().onMessageBox = [observed, start](const fake::MessageBoxRecord& box) {
@@ -328,14 +260,9 @@ void ExpectSameAsEveryFrame(const Observed& skipping, const Observed& everyFrame
     ASSERT_EQ(everyFrame.presents[a].first, time);
     ASSERT_EQ(everyFrame.presents[a].second, hash) << "frame at " << time;
   }
-  // And at every frame of the full run the screen shows the same picture:
-  // what the last frame presented by then drew.
-  size_t b = 0;
-  for (const auto& [time, hash] : everyFrame.presents) {
-    while (b + 1 < skipping.presents.size() && skipping.presents[b + 1].first <= time) ++b;
-    ASSERT_LE(skipping.presents[b].first, time);
-    ASSERT_EQ(skipping.presents[b].second, hash) << "screen at " << time;
-  }
+  // And at every frame of the full run the screen shows the same picture.
+  ASSERT_NO_FATAL_FAILURE(
+      apptest::ExpectSameScreenThroughout(skipping.presents, everyFrame.presents));
   EXPECT_EQ(skipping.sounds, everyFrame.sounds);
   EXPECT_EQ(skipping.boxes, everyFrame.boxes);
   EXPECT_EQ(skipping.recordFile, everyFrame.recordFile);
@@ -358,17 +285,10 @@ uint32_t SinceLastPresent(const Observed& run, uint32_t time) {
 TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep) {
   // The session played frame by frame; the inputs it sent, with the time of
   // the frame end at which each was sent.
-  Fresh();
   auto player = std::make_shared<SessionPlayer>();
-  auto script = std::make_shared<std::vector<std::pair<uint32_t, platform::Message>>>();
-  OnEachFrame([player, script](int frame) {
-    std::deque<platform::Message>& queue = fake::Fake().queue;
-    const size_t before = queue.size();
-    player->Step(frame);
-    for (size_t i = before; i < queue.size(); ++i) script->emplace_back(fake::Fake().now, queue[i]);
-  });
-  const Observed recorded = Run(false);
-  ASSERT_EQ(player->gamesFinished_, 1);
+  auto script = std::make_shared<Timetable>();
+  const Observed recorded = RecordSession(player, script);
+  ASSERT_EQ(player->gamesFinished, 1);
   ASSERT_EQ(player->quitBoxes_, 2);
   ASSERT_GT(script->size(), 100u);
   ASSERT_EQ(recorded.failedScenes, 3);
@@ -376,20 +296,16 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
   // The same inputs scheduled at various points of the slots they were sent
   // in: each is still taken by the pump of the same frame. Those sent
   // together arrive together.
+  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
   Timetable timetable;
   uint32_t lastTime = 0;
   int step = 0;
   for (const auto& [time, message] : *script) {
     if (time != lastTime) ++step;
     lastTime = time;
-    timetable.emplace_back(time + static_cast<uint32_t>(step * 7 % 16), message);
+    timetable.emplace_back(time + static_cast<uint32_t>(step * 7) % slot, message);
   }
-  Fresh();
-  Schedule(timetable, 0);
-  const Observed everyFrame = Run(false);
-  Fresh();
-  Schedule(timetable, 0);
-  const Observed skipping = Run(true);
+  const auto [everyFrame, skipping] = Replay(timetable);
 
   // Replayed with every frame, the session is the one recorded.
   EXPECT_EQ(everyFrame.presents, recorded.presents);
@@ -404,7 +320,6 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
 
   // Several messages arrived in slots the skipping run slept through: taps,
   // and the two presses that came with a menu command.
-  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
   int tapsSlept = 0;
   int commandsWithAPressSlept = 0;
   for (size_t i = 0; i < timetable.size();) {
@@ -442,14 +357,9 @@ TEST_F(QuietFramesTest, SessionLooksSoundsAndSavesTheSameWithAndWithoutTheSleep)
     }
     ASSERT_NE(middle, 0u);
     const uint32_t start = 0u - middle;
-    Fresh(start);
-    Schedule(timetable, start);
-    const Observed everyFrameWrapped = Run(false);
+    const auto [everyFrameWrapped, skippingWrapped] = Replay(timetable, start);
     EXPECT_EQ(everyFrameWrapped.presents, everyFrame.presents);
     EXPECT_EQ(everyFrameWrapped.sounds, everyFrame.sounds);
-    Fresh(start);
-    Schedule(timetable, start);
-    const Observed skippingWrapped = Run(true);
     ExpectSameAsEveryFrame(skippingWrapped, everyFrame);
   }
 }
@@ -465,17 +375,10 @@ namespace {
 // the sleep through quiet frames sleeps through no key and no focus change:
 // the skipping run shows the same pictures as the one that runs every frame.
 TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMissesNone) {
-  Fresh();
   auto player = std::make_shared<SessionPlayer>();
   auto script = std::make_shared<Timetable>();
-  OnEachFrame([player, script](int frame) {
-    std::deque<platform::Message>& queue = fake::Fake().queue;
-    const size_t before = queue.size();
-    player->Step(frame);
-    for (size_t i = before; i < queue.size(); ++i) script->emplace_back(fake::Fake().now, queue[i]);
-  });
-  const Observed mouseOnly = Run(false);
-  ASSERT_EQ(player->gamesFinished_, 1);
+  const Observed mouseOnly = RecordSession(player, script);
+  ASSERT_EQ(player->gamesFinished, 1);
 
   // The presses of the session, and keys in the quiet waits before the
   // first (the title) and before the tenth (a pick).
@@ -496,12 +399,7 @@ TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMis
   std::stable_sort(timetable.begin(), timetable.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  Fresh();
-  Schedule(timetable, 0);
-  const Observed everyFrame = Run(false);
-  Fresh();
-  Schedule(timetable, 0);
-  const Observed skipping = Run(true);
+  const auto [everyFrame, skipping] = Replay(timetable);
   ExpectSameAsEveryFrame(skipping, everyFrame);
 
   // Frame for frame against the mouse-only session: the same, but for the
@@ -510,6 +408,7 @@ TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMis
   EXPECT_EQ(everyFrame.sounds, mouseOnly.sounds);
   EXPECT_EQ(everyFrame.recordFile, mouseOnly.recordFile);
   int differing[2] = {0, 0};
+  const uint32_t slot = FrameSlotMilliseconds(GetAppState());
   for (size_t i = 0; i < mouseOnly.presents.size(); ++i) {
     const uint32_t time = mouseOnly.presents[i].first;
     ASSERT_EQ(everyFrame.presents[i].first, time);
@@ -517,12 +416,12 @@ TEST_F(QuietFramesTest, KeysShowTheFocusOnlyUntilTheNextMousePressAndTheSleepMis
     for (int k = 0; k < 2; ++k) {
       // A message is taken at the end of its frame and shows in the next;
       // the press that hides the focus shows as a frame without it the same way.
-      if (time > shownBetween[k].first + 16 && time <= shownBetween[k].second) shown = k;
+      if (time > shownBetween[k].first + slot && time <= shownBetween[k].second) shown = k;
     }
     if (shown >= 0) {
       differing[shown] += everyFrame.presents[i].second != mouseOnly.presents[i].second ? 1 : 0;
-    } else if (time <= shownBetween[0].first || time > shownBetween[0].second + 16) {
-      if (time <= shownBetween[1].first || time > shownBetween[1].second + 16) {
+    } else if (time <= shownBetween[0].first || time > shownBetween[0].second + slot) {
+      if (time <= shownBetween[1].first || time > shownBetween[1].second + slot) {
         ASSERT_EQ(everyFrame.presents[i].second, mouseOnly.presents[i].second) << "at " << time;
       }
     }

@@ -21,6 +21,7 @@
 #include "app/window_host.h"
 #include "game/button_list.h"
 #include "game/card_table.h"
+#include "game/deck.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "game/turn_counter.h"
@@ -31,67 +32,33 @@
 #include "platform/window.h"
 #include "store/record_file.h"
 #include "tests/app/app_test_fixture.h"
-#include "tests/app/scripted_mouse.h"
+#include "tests/app/scripted_player.h"
 
 namespace {
 
 // Plays one game the way a player would: the start button, a number of turns
 // with two cards that differ (one unless told), then every pair, then the
-// finish button, then Escape.
-// It acts from the pump phase at the end of a frame; a press arrives in the
-// next frame's pump and its release one frame later, so each click gives one
-// press edge.
-class Player {
+// finish button, then Escape. On the result it notes the turns shown and
+// the record file as it then is.
+class Player : public apptest::ScriptedPlayer {
  public:
-  explicit Player(int misses = 1) : missesWanted_(misses) {}
+  explicit Player(int misses = 1) : ScriptedPlayer(misses) {}
 
   // Runs once on the title after the result, before the Escape.
   std::function<void()> beforeLeaving;
 
-  void Step(int frame) {
-    // Effects end on their own on a real device; here they end every frame.
-    fake::EndAllSounds();
-    if (mouse_.ReleaseIfDue()) return;
-    const GameFlow& flow = GetGameFlow();
-    // After a click, wait until the game has reacted to it.
-    if (mouse_.AwaitingReaction()) return;
-    switch (flow.state) {
-      case GameState::Title:
-        if (resultSeen_) {
-          if (!escapeSent_) {
-            if (beforeLeaving) beforeLeaving();
-            fake::PostKey(platform::VK_ESCAPE);
-          }
-          escapeSent_ = true;
-        } else {
-          mouse_.Click(apptest::kStartClick);
-        }
-        break;
-      case GameState::WaitPick:
-        PickNextCard();
-        break;
-      case GameState::Result:
-        if (!resultSeen_) {
-          resultSeen_ = true;
-          resultFrame_ = frame;
-          turnsShown_ = GetTurnCounter().count;
-          recordFile_ = ReadWholeFile("data/flipwell.sav");
-        }
-        mouse_.Click(apptest::kFinishClick);
-        break;
-      default:
-        break;
-    }
-  }
-
-  bool resultSeen_ = false;
-  int resultFrame_ = 0;
   int turnsShown_ = 0;
-  int mismatches_ = 0;
-  int pairs_ = 0;
   std::string recordFile_;
 
  private:
+  void OnResult(int) override {
+    turnsShown_ = GetTurnCounter().count;
+    recordFile_ = ReadWholeFile("data/flipwell.sav");
+  }
+  void BeforeLeaving() override {
+    if (beforeLeaving) beforeLeaving();
+  }
+
   static std::string ReadWholeFile(const char* path) {
     std::string bytes;
     if (FILE* file = std::fopen(path, "rb")) {
@@ -102,26 +69,6 @@ class Player {
     }
     return bytes;
   }
-
-  void PickNextCard() {
-    const CardTable& table = GetCardTable();
-    if (table.flipCount > 0) return;
-    const bool second = CountFaceUp() == 1;
-    // The first turns miss, every later one is a pair.
-    const bool miss = mismatches_ < missesWanted_;
-    const int target = apptest::NextPick(miss);
-    if (second) ++(miss ? mismatches_ : pairs_);
-    if (target < 0) return;
-    // Logical positions are client positions at the scale of 1.0.
-    const TableCard& card = table.cards[target];
-    Click(card.x, card.y);
-  }
-
-  void Click(int x, int y) { mouse_.Click(x, y); }
-
-  apptest::ScriptedMouse mouse_;
-  int missesWanted_;
-  bool escapeSent_ = false;
 };
 
 // One end of a pair of pipes between two copies of the program: each waits
@@ -187,21 +134,17 @@ TEST_F(WholeProgramTest, BuiltInResourcesAreThere) {
 }
 
 TEST_F(WholeProgramTest, TitleScreenRunsUntilEscape) {
-  OnEachFrame([](int frame) {
-    if (frame == 30) fake::PostKey(platform::VK_ESCAPE);
-  });
+  EscapeAfterFrame(30);
   EXPECT_TRUE(Run());
-  const fake::FakeState& state = fake::Fake();
-  EXPECT_TRUE(state.boxes.empty());
-  EXPECT_EQ(state.presents, 31);
+  ExpectEndAtTheEscape();
   EXPECT_EQ(GetGameFlow().state, GameState::Title);
   EXPECT_TRUE(GetRankingBoard().visible);
   // The music was started on the title and loops.
   bool musicLooping = false;
   for (const fake::PlayRecord& play : fake::FakeAudioState().plays) musicLooping |= play.looping;
   EXPECT_TRUE(musicLooping);
-  EXPECT_TRUE(state.windows.front().visible);
-  EXPECT_TRUE(state.windows.front().destroyed);
+  EXPECT_TRUE(fake::Fake().windows.front().visible);
+  EXPECT_TRUE(fake::Fake().windows.front().destroyed);
 }
 
 TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
@@ -209,9 +152,9 @@ TEST_F(WholeProgramTest, WholeGameReachesTheRecordFileAndTheNextRunShowsIt) {
   OnEachFrame([player](int frame) { player->Step(frame); });
   EXPECT_TRUE(Run());
   EXPECT_TRUE(fake::Fake().boxes.empty());
-  ASSERT_TRUE(player->resultSeen_);
-  EXPECT_EQ(player->mismatches_, 1);
-  EXPECT_EQ(player->pairs_, 26);
+  ASSERT_EQ(player->gamesFinished, 1);
+  EXPECT_EQ(player->misses, 1);
+  EXPECT_EQ(player->pairs, 26);
   // One turn that missed and 26 pairs.
   EXPECT_EQ(player->turnsShown_, 27);
   const int32_t expected[kRecordEntryCount] = {27, 0, 0, 0, 0};
@@ -273,7 +216,7 @@ TEST_F(WholeProgramTest, TwoCopiesInOneFolderKeepBothResultsAndBothMenuChanges) 
     bool waited = false;
     PlayAfterWord(player, baton, 'D', BgmVolumeSteps[3].commandId, waited);
     const bool ran = Run();
-    _exit(ran && waited && player->resultSeen_ && player->turnsShown_ == 27 ? 0 : 1);
+    _exit(ran && waited && player->gamesFinished == 1 && player->turnsShown_ == 27 ? 0 : 1);
   }
 
   const Baton baton(toFirst[0], toSecond[1]);
@@ -383,15 +326,16 @@ TEST_F(WholeProgramTest, ZoomedWindowTakesClicksInClientPixels) {
   auto script = std::make_shared<Script>();
   OnEachFrame([script](int frame) {
     const AppState& app = GetAppState();
-    // The middle of the start button, logical (320, 432).
-    const int hitX = static_cast<int>(320 * app.scaleX);
-    const int hitY = static_cast<int>(432 * app.scaleY + 0.5);
+    // The middle of the start button, in logical pixels and in client pixels.
+    const apptest::ClickPoint middle = apptest::kStartMiddle;
+    const int hitX = static_cast<int>(middle.x * app.scaleX);
+    const int hitY = static_cast<int>(middle.y * app.scaleY + 0.5);
     switch (frame) {
       case 2:  // the logical position taken as client pixels misses the button
-        fake::PostMouse(platform::WM_LBUTTONDOWN, 320, 432);
+        fake::PostMouse(platform::WM_LBUTTONDOWN, middle.x, middle.y);
         break;
       case 3:
-        fake::PostMouse(platform::WM_LBUTTONUP, 320, 432);
+        fake::PostMouse(platform::WM_LBUTTONUP, middle.x, middle.y);
         break;
       case 20:
         script->afterMiss = GetGameFlow().state;
@@ -426,8 +370,9 @@ struct NarrowScreenRun {
   double scaleY = 0.0;
   int faceUpAfterOutside = -1;
   bool lastColumnTurned = false;
-  int phase = 0;
-  int due = 0;
+  int phase = 0;  // the script's steps done; 5 once it has pressed Escape
+  int due = 0;    // the first frame of the script's next step
+  apptest::ScriptedMouse mouse;
 };
 
 // The zoom restored at start-up, or chosen from the menu in the first frame,
@@ -446,71 +391,53 @@ std::shared_ptr<NarrowScreenRun> WholeProgramTest::RunZoomedOnANarrowScreen(bool
   auto result = std::make_shared<NarrowScreenRun>();
   // The top row's last card lies at x 611, from 586 to 635; at 1272 / 640
   // client pixels per logical pixel its right edge is at client x 1264.05.
-  const int outsideX = 1265;
-  const int insideX = 1264;
-  auto press = [](int x, int y) { fake::PostMouse(platform::WM_LBUTTONDOWN, x, y); };
-  auto release = [](int x, int y) { fake::PostMouse(platform::WM_LBUTTONUP, x, y); };
-  OnEachFrame([result, restored, press, release](int frame) {
-    const AppState& app = GetAppState();
-    const int startX = static_cast<int>(320.5 * app.scaleX);
-    const int startY = static_cast<int>(432.5 * app.scaleY);
-    const int cardY = static_cast<int>(41.5 * app.scaleY);
+  constexpr int outsideX = 1265;
+  constexpr int insideX = 1264;
+  // Each click is released in the next frame; the script then waits for
+  // the game where it must, and 20 frames after each click on the card.
+  OnEachFrame([result, restored](int frame) {
     NarrowScreenRun& r = *result;
+    if (r.mouse.ReleaseIfDue()) {
+      r.due = frame + 20;
+      return;
+    }
+    if (frame < r.due) return;
+    const int cardY = apptest::ClientPointOf({0, kGridTop}).y;
     switch (r.phase) {
       case 0:
         if (!restored)
           platform::PostPlatformMessage(GetWindowHost().window, platform::WM_COMMAND, kCommandZoom,
                                         0);
-        r.phase = 1;
         break;
-      case 1:
+      case 1: {
         r.outer = fake::Fake().windows.front().outer;
-        r.scaleX = app.scaleX;
-        r.scaleY = app.scaleY;
-        press(startX, startY);
-        r.phase = 2;
+        r.scaleX = GetAppState().scaleX;
+        r.scaleY = GetAppState().scaleY;
+        const apptest::ClickPoint start = apptest::ClientPointOf(apptest::kStartMiddle);
+        r.mouse.Click(start.x, start.y);
         break;
+      }
       case 2:
-        release(startX, startY);
-        r.phase = 3;
+        if (GetGameFlow().state != GameState::WaitPick) return;
+        r.mouse.Click(outsideX, cardY);
         break;
       case 3:
-        if (GetGameFlow().state == GameState::WaitPick) {
-          press(outsideX, cardY);
-          r.phase = 4;
+        r.faceUpAfterOutside = CountFaceUp() + GetCardTable().flipCount;
+        r.mouse.Click(insideX, cardY);
+        break;
+      case 4: {
+        const CardTable& table = GetCardTable();
+        for (int i = 0; i < table.cardCount; ++i) {
+          const TableCard& card = table.cards[i];
+          if (apptest::GridCellOf(card) == kGridColumns - 1) r.lastColumnTurned = !card.faceDown;
         }
+        fake::PostKey(platform::VK_ESCAPE);
         break;
-      case 4:
-        release(outsideX, cardY);
-        r.due = frame + 20;
-        r.phase = 5;
-        break;
-      case 5:
-        if (frame >= r.due) {
-          r.faceUpAfterOutside = CountFaceUp() + GetCardTable().flipCount;
-          press(insideX, cardY);
-          r.phase = 6;
-        }
-        break;
-      case 6:
-        release(insideX, cardY);
-        r.due = frame + 20;
-        r.phase = 7;
-        break;
-      case 7:
-        if (frame >= r.due) {
-          const CardTable& table = GetCardTable();
-          for (int i = 0; i < table.cardCount; ++i) {
-            const TableCard& card = table.cards[i];
-            if (card.x == 611 && card.y == 41) r.lastColumnTurned = !card.faceDown;
-          }
-          fake::PostKey(platform::VK_ESCAPE);
-          r.phase = 8;
-        }
-        break;
+      }
       default:
-        break;
+        return;
     }
+    ++r.phase;
   });
   if (!restored) WriteFile("data/flipwell.ini", "[SETTING]\nZOOM = 0\n");
   EXPECT_TRUE(Run());
@@ -523,7 +450,7 @@ TEST_F(WholeProgramTest, ZoomOnANarrowScreenFitsAndTakesClicksAtItsScale) {
   for (bool restored : {true, false}) {
     SCOPED_TRACE(restored ? "restored at start-up" : "chosen from the menu");
     const std::shared_ptr<NarrowScreenRun> r = RunZoomedOnANarrowScreen(restored);
-    ASSERT_EQ(r->phase, 8);
+    ASSERT_EQ(r->phase, 5);
     EXPECT_EQ(r->outer.left, 1);
     EXPECT_EQ(r->outer.top, 10);
     EXPECT_EQ(r->outer.right, 1279);

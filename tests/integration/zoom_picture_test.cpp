@@ -22,6 +22,7 @@
 #include "platform/picture.h"
 #include "platform/window.h"
 #include "tests/app/app_test_fixture.h"
+#include "tests/app/scripted_mouse.h"
 
 namespace {
 
@@ -99,9 +100,10 @@ std::shared_ptr<Seen> ZoomPictureTest::RunWith(Sizing setup) {
                                          480, 640, 480);
         // On the left bar, level with the start button.
         const int barX = s.picture.left / 2;
-        s.barPressQueued =
-            fake::PostViewMouse(platform::WM_LBUTTONDOWN, barX, ViewY(s.picture, 432));
-        fake::PostViewMouse(platform::WM_LBUTTONUP, barX, ViewY(s.picture, 432));
+        s.barPressQueued = fake::PostViewMouse(platform::WM_LBUTTONDOWN, barX,
+                                               ViewY(s.picture, apptest::kStartMiddle.y));
+        fake::PostViewMouse(platform::WM_LBUTTONUP, barX,
+                            ViewY(s.picture, apptest::kStartMiddle.y));
         s.due = frame + 10;
         s.phase = 2;
         break;
@@ -109,11 +111,13 @@ std::shared_ptr<Seen> ZoomPictureTest::RunWith(Sizing setup) {
       case 2:
         if (frame < s.due) break;
         s.afterBar = GetGameFlow().state;
-        fake::PostViewMouse(platform::WM_LBUTTONDOWN, ViewX(s.picture, 320), ViewY(s.picture, 432));
+        fake::PostViewMouse(platform::WM_LBUTTONDOWN, ViewX(s.picture, apptest::kStartMiddle.x),
+                            ViewY(s.picture, apptest::kStartMiddle.y));
         s.phase = 3;
         break;
       case 3:
-        fake::PostViewMouse(platform::WM_LBUTTONUP, ViewX(s.picture, 320), ViewY(s.picture, 432));
+        fake::PostViewMouse(platform::WM_LBUTTONUP, ViewX(s.picture, apptest::kStartMiddle.x),
+                            ViewY(s.picture, apptest::kStartMiddle.y));
         s.phase = 4;
         break;
       case 4:

@@ -17,6 +17,7 @@
 #include "app/run_application.h"
 #include "app/window_config.h"
 #include "game/card_table.h"
+#include "game/deck.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "game/turn_counter.h"
@@ -31,10 +32,6 @@ namespace {
 constexpr int kRuns = 10;
 constexpr int kGamesPerRun = 100;
 constexpr const char* kRecordPath = "data\\flipwell.sav";
-
-// Grid cells, as the deal lays the cards: twelve columns of 53 pixels from
-// x 28, rows of 78 pixels from y 41.
-int CellOf(const TableCard& card) { return (card.y - 41) / 78 * 12 + (card.x - 28) / 53; }
 
 // The five best results so far, as the ranking should hold them.
 std::vector<int32_t> BestFive(std::vector<int32_t> results) {
@@ -161,7 +158,8 @@ class RandomPlayer {
     const int32_t turns = GetTurnCounter().count;
     ++gamesThisRun_;
     results_.push_back(turns);
-    if (turns < 26 || turns > 999) Fail("impossible turn count " + std::to_string(turns));
+    if (turns < kDeckSize / 2 || turns > kMaxTurns)
+      Fail("impossible turn count " + std::to_string(turns));
 
     const RankingBoard& board = GetRankingBoard();
     int32_t onDisk[kRankingSize] = {-1, -1, -1, -1, -1};
@@ -186,7 +184,7 @@ class RandomPlayer {
     const CardTable& table = GetCardTable();
     for (int32_t i = 0; i < table.cardCount; ++i) {
       const TableCard& card = table.cards[i];
-      if (!card.faceDown) seen_[CellOf(card)] = card.rank;
+      if (!card.faceDown) seen_[apptest::GridCellOf(card)] = card.rank;
     }
   }
 
@@ -213,14 +211,14 @@ class RandomPlayer {
         continue;
       }
       faceDown[faceDownCount++] = i;
-      if (seen_[CellOf(card)] < 0) unseen[unseenCount++] = i;
+      if (seen_[apptest::GridCellOf(card)] < 0) unseen[unseenCount++] = i;
     }
     if (faceDownCount == 0) return;
 
     int32_t target = -1;
     if (!Chance(0.25)) {
       for (int n = 0; n < faceDownCount && target < 0; ++n) {
-        const int32_t rank = seen_[CellOf(table.cards[faceDown[n]])];
+        const int32_t rank = seen_[apptest::GridCellOf(table.cards[faceDown[n]])];
         if (rank >= 0 && (upRank >= 0 ? rank == upRank : KnownTwice(rank))) target = faceDown[n];
       }
       if (target < 0 && unseenCount > 0) target = unseen[Between(0, unseenCount - 1)];
@@ -235,7 +233,7 @@ class RandomPlayer {
     const CardTable& table = GetCardTable();
     int found = 0;
     for (int32_t i = 0; i < table.cardCount; ++i) {
-      if (table.cards[i].faceDown && seen_[CellOf(table.cards[i])] == rank) ++found;
+      if (table.cards[i].faceDown && seen_[apptest::GridCellOf(table.cards[i])] == rank) ++found;
     }
     return found >= 2;
   }
