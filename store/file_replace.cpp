@@ -202,19 +202,6 @@ class GivenBytes final : public RewriteContents {
   size_t size_;
 };
 
-// A builder given as a function and its context.
-class BuilderCall final : public RewriteContents {
- public:
-  BuilderCall(RewriteBuilder build, void* context) : build_(build), context_(context) {}
-  Rewrite Build(FileHandle old, const unsigned char*& bytes, size_t& size) override {
-    return build_(old, context_, bytes, size);
-  }
-
- private:
-  RewriteBuilder build_;
-  void* context_;
-};
-
 struct TempSweep {
   const char* folder;
   const char* baseName;
@@ -374,14 +361,6 @@ bool RewriteFile(const char* path, RewriteContents& contents) {
     }
   }
   return false;
-}
-
-bool RewriteFile(const char* path, RewriteBuilder build, void* context) {
-  if (build == nullptr) {
-    return false;
-  }
-  BuilderCall call(build, context);
-  return RewriteFile(path, call);
 }
 
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {

@@ -51,10 +51,6 @@ class RewriteContents {
   ~RewriteContents() = default;
 };
 
-// The same builder as a function with its context, for the settings file.
-using RewriteBuilder = Rewrite (*)(platform::FileHandle old, void* context,
-                                   const unsigned char*& bytes, size_t& size);
-
 // Rewrites the file that path names, following links so that a link stays a
 // link: takes the file's lock, hands it to build, and puts the new bytes
 // into a file beside it that has no name until it is whole and on the disk.
@@ -63,7 +59,6 @@ using RewriteBuilder = Rewrite (*)(platform::FileHandle old, void* context,
 // process may not write fails, as writing it in place would. On any failure
 // the old file stays as it was and nothing of ours is left beside it.
 bool RewriteFile(const char* path, RewriteContents& contents);
-bool RewriteFile(const char* path, RewriteBuilder build, void* context);
 
 // Replaces the file's whole contents with the bytes, whatever it holds.
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size);

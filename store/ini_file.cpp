@@ -473,42 +473,50 @@ Rewrite OfferText(const IniFileBytes& old, const std::string& text, IniTextCheck
   return Rewrite::Write;
 }
 
-struct SectionRewrite {
-  const char* section;
-  const char* sectionText;
-  IniTextCheck readable;
-  std::string result;
+// The file with one section's text in place of the section's old lines.
+class SectionRewrite final : public RewriteContents {
+ public:
+  SectionRewrite(const char* section, const char* sectionText, IniTextCheck readable)
+      : section_(section), sectionText_(sectionText), readable_(readable) {}
+
+  Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) override {
+    IniFileBytes contents;
+    if (!ReadOldText(old, contents) ||
+        !ReplaceIniSection(contents.Text(), section_, sectionText_, result_)) {
+      return Rewrite::Fail;
+    }
+    return OfferText(contents, result_, readable_, bytes, size);
+  }
+
+ private:
+  const char* section_;
+  const char* sectionText_;
+  IniTextCheck readable_;
+  std::string result_;
 };
 
-Rewrite BuildWithSection(platform::FileHandle old, void* context, const unsigned char*& bytes,
-                         size_t& size) {
-  SectionRewrite& rewrite = *static_cast<SectionRewrite*>(context);
-  IniFileBytes contents;
-  if (!ReadOldText(old, contents) ||
-      !ReplaceIniSection(contents.Text(), rewrite.section, rewrite.sectionText, rewrite.result)) {
-    return Rewrite::Fail;
-  }
-  return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
-}
+// The file with some keys of one section updated and every other line kept.
+class KeysRewrite final : public RewriteContents {
+ public:
+  KeysRewrite(const char* section, const IniKeyValue* keys, int32_t count, IniTextCheck readable)
+      : section_(section), keys_(keys), count_(count), readable_(readable) {}
 
-struct KeysRewrite {
-  const char* section;
-  const IniKeyValue* keys;
-  int32_t count;
-  IniTextCheck readable;
-  std::string result;
+  Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) override {
+    IniFileBytes contents;
+    if (!ReadOldText(old, contents) ||
+        !UpdateIniKeys(contents.Text(), section_, keys_, count_, result_)) {
+      return Rewrite::Fail;
+    }
+    return OfferText(contents, result_, readable_, bytes, size);
+  }
+
+ private:
+  const char* section_;
+  const IniKeyValue* keys_;
+  int32_t count_;
+  IniTextCheck readable_;
+  std::string result_;
 };
-
-Rewrite BuildWithKeys(platform::FileHandle old, void* context, const unsigned char*& bytes,
-                      size_t& size) {
-  KeysRewrite& rewrite = *static_cast<KeysRewrite*>(context);
-  IniFileBytes contents;
-  if (!ReadOldText(old, contents) || !UpdateIniKeys(contents.Text(), rewrite.section, rewrite.keys,
-                                                    rewrite.count, rewrite.result)) {
-    return Rewrite::Fail;
-  }
-  return OfferText(contents, rewrite.result, rewrite.readable, bytes, size);
-}
 
 }  // namespace
 
@@ -540,8 +548,8 @@ bool WriteIniSection(const char* path, const char* section, const char* sectionT
   if (path == nullptr) {
     return false;
   }
-  SectionRewrite rewrite{section, sectionText, readable, {}};
-  return RewriteFile(path, BuildWithSection, &rewrite);
+  SectionRewrite rewrite(section, sectionText, readable);
+  return RewriteFile(path, rewrite);
 }
 
 bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count,
@@ -549,6 +557,6 @@ bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys
   if (path == nullptr) {
     return false;
   }
-  KeysRewrite rewrite{section, keys, count, readable, {}};
-  return RewriteFile(path, BuildWithKeys, &rewrite);
+  KeysRewrite rewrite(section, keys, count, readable);
+  return RewriteFile(path, rewrite);
 }
