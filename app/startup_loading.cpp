@@ -38,11 +38,10 @@ constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},
                                     {kRankingTexture, 403},
                                     {kTurnLabelTexture, 404}};
 
-// Clamps above 100 and rounds up to the first step at or above the value,
-// marking that step in the menu.
+// Rounds a volume of the setting's range up to the first step at or above
+// it, marking that step in the menu.
 int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
                    int32_t v) {
-  if (v > 100) v = 100;
   for (const VolumeStep& step : steps) {
     if (step.volume >= v) {
       platform::CheckMenuItem(menu, step.commandId, platform::MF_CHECKED);
@@ -109,13 +108,13 @@ bool LoadStartUpData(GameFlow& flow) {
   RemoveStaleTemporariesOf(kSettingsPathFormat);
   RemoveStaleTemporariesOf(kRecordPathFormat);
 
-  SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, GetSettingInt(settings, 80, "SE")));
-  SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, GetSettingInt(settings, 70, "BGM")));
-
-  int32_t zoom = GetSettingInt(settings, 0, "ZOOM");
-  if (zoom != 0 && zoom != 1) zoom = 0;
+  const int32_t effect = ReadSetting(settings, kEffectVolumeSetting);
+  const int32_t music = ReadSetting(settings, kMusicVolumeSetting);
+  const int32_t zoom = ReadSetting(settings, kZoomSetting);
+  SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, effect));
+  SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, music));
   AppState& app = GetAppState();
-  SetWindowZoom(app, zoom == 1);
+  SetWindowZoom(app, zoom == kZoomSetting.highest);
   if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, platform::MF_CHECKED);
 
   if (!LoadRanking()) return false;
