@@ -18,26 +18,6 @@
 
 namespace {
 
-struct SoundRow {
-  int32_t slot;
-  uint16_t resource;
-  bool music;
-};
-constexpr SoundRow kSounds[] = {{kCardSound, 300, false},
-                                {kPairSound, 301, false},
-                                {kResultSound, 303, false},
-                                {kMusicSound, 304, true}};
-
-struct TextureRow {
-  int32_t slot;
-  int32_t resource;
-};
-constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},
-                                    {kDigitTexture, 401},
-                                    {kButtonSheetTexture, 402},
-                                    {kRankingTexture, 403},
-                                    {kTurnLabelTexture, 404}};
-
 // Rounds a volume of the setting's range up to the first step at or above
 // it, marking that step in the menu.
 int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
@@ -92,12 +72,12 @@ bool LoadStartUpData(GameFlow& flow) {
   if (!RegisterMessageHandler(platform::WM_COMMAND, OnCommand)) return false;
 
   SoundTable& sounds = GetSoundTable();
-  for (const SoundRow& row : kSounds) {
-    if (!LoadSoundSlot(sounds, row.slot, row.resource, row.music)) return false;
+  for (const SoundAsset& sound : kSoundAssets) {
+    if (!LoadSoundSlot(sounds, sound.slot, sound.resource, sound.music)) return false;
   }
   TextureTable& textures = GetTextureTable();
-  for (const TextureRow& row : kTextures) {
-    if (!LoadTexture(textures, row.slot, row.resource)) return false;
+  for (const TextureAsset& texture : kTextureAssets) {
+    if (!LoadTexture(textures, texture.slot, texture.resource)) return false;
   }
 
   platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
