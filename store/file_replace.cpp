@@ -207,8 +207,7 @@ struct TempSweep {
   const char* baseName;
 };
 
-void RemoveIfStale(const char* name, void* context) {
-  const TempSweep& sweep = *static_cast<const TempSweep*>(context);
+void RemoveIfStale(const TempSweep& sweep, const char* name) {
   const size_t baseLength = strlen(sweep.baseName);
   const size_t infixLength = strlen(kTempInfix);
   if (strncmp(name, sweep.baseName, baseLength) != 0 ||
@@ -379,5 +378,6 @@ void RemoveStaleTemporaries(const char* path) {
   }
   const char* slash = strrchr(target, '/');
   TempSweep sweep{folder, slash != nullptr ? slash + 1 : target};
-  (void)platform::ListFolder(folder, RemoveIfStale, &sweep);
+  auto removeIfStale = [&sweep](const char* name) { RemoveIfStale(sweep, name); };
+  (void)platform::ListFolder(folder, removeIfStale);
 }

@@ -103,7 +103,9 @@ TEST_F(SettingsFileTest, EachSettingOfTheTableReadsBackAsTheWriterStoredIt) {
       const int32_t read = ReadSetting(*settings_, *spec);
       EXPECT_GE(read, spec->lowest);
       EXPECT_LE(read, spec->highest);
-      if (value >= spec->lowest && value <= spec->highest) EXPECT_EQ(read, value);
+      if (value >= spec->lowest && value <= spec->highest) {
+        EXPECT_EQ(read, value);
+      }
 
       ASSERT_TRUE(StoreSetting(*settings_, *spec, value));
       EXPECT_EQ(File(),
