@@ -473,50 +473,32 @@ Rewrite OfferText(const IniFileBytes& old, const std::string& text, IniTextCheck
   return Rewrite::Write;
 }
 
-// The file with one section's text in place of the section's old lines.
-class SectionRewrite final : public RewriteContents {
+// The file's text as it is under the lock, changed by edit (a callable that
+// writes the new text from the old and says whether it could).
+template <typename Edit>
+class TextRewrite final : public RewriteContents {
  public:
-  SectionRewrite(const char* section, const char* sectionText, IniTextCheck readable)
-      : section_(section), sectionText_(sectionText), readable_(readable) {}
+  TextRewrite(Edit& edit, IniTextCheck readable) : edit_(edit), readable_(readable) {}
 
   Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) override {
     IniFileBytes contents;
-    if (!ReadOldText(old, contents) ||
-        !ReplaceIniSection(contents.Text(), section_, sectionText_, result_)) {
+    if (!ReadOldText(old, contents) || !edit_(contents.Text(), result_)) {
       return Rewrite::Fail;
     }
     return OfferText(contents, result_, readable_, bytes, size);
   }
 
  private:
-  const char* section_;
-  const char* sectionText_;
+  Edit& edit_;
   IniTextCheck readable_;
   std::string result_;
 };
 
-// The file with some keys of one section updated and every other line kept.
-class KeysRewrite final : public RewriteContents {
- public:
-  KeysRewrite(const char* section, const IniKeyValue* keys, int32_t count, IniTextCheck readable)
-      : section_(section), keys_(keys), count_(count), readable_(readable) {}
-
-  Rewrite Build(platform::FileHandle old, const unsigned char*& bytes, size_t& size) override {
-    IniFileBytes contents;
-    if (!ReadOldText(old, contents) ||
-        !UpdateIniKeys(contents.Text(), section_, keys_, count_, result_)) {
-      return Rewrite::Fail;
-    }
-    return OfferText(contents, result_, readable_, bytes, size);
-  }
-
- private:
-  const char* section_;
-  const IniKeyValue* keys_;
-  int32_t count_;
-  IniTextCheck readable_;
-  std::string result_;
-};
+template <typename Edit>
+bool RewriteIniFile(const char* path, Edit edit, IniTextCheck readable) {
+  TextRewrite<Edit> rewrite(edit, readable);
+  return RewriteFile(path, rewrite);
+}
 
 }  // namespace
 
@@ -548,8 +530,12 @@ bool WriteIniSection(const char* path, const char* section, const char* sectionT
   if (path == nullptr) {
     return false;
   }
-  SectionRewrite rewrite(section, sectionText, readable);
-  return RewriteFile(path, rewrite);
+  return RewriteIniFile(
+      path,
+      [&](IniText old, std::string& result) {
+        return ReplaceIniSection(old, section, sectionText, result);
+      },
+      readable);
 }
 
 bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys, int32_t count,
@@ -557,6 +543,10 @@ bool WriteIniKeys(const char* path, const char* section, const IniKeyValue* keys
   if (path == nullptr) {
     return false;
   }
-  KeysRewrite rewrite(section, keys, count, readable);
-  return RewriteFile(path, rewrite);
+  return RewriteIniFile(
+      path,
+      [&](IniText old, std::string& result) {
+        return UpdateIniKeys(old, section, keys, count, result);
+      },
+      readable);
 }
