@@ -60,8 +60,8 @@ constexpr VolumeMenu MakeVolumeMenu(int32_t firstCommand, const SettingSpec& spe
 constexpr VolumeMenu kSeMenu = MakeVolumeMenu(kCommandSeVolume, kEffectVolumeSetting, kSeLabels);
 constexpr VolumeMenu kBgmMenu = MakeVolumeMenu(kCommandBgmVolume, kMusicVolumeSetting, kBgmLabels);
 
-// A step holds its volume in a byte, and the default is a step of its own,
-// so that the first start marks the volume it plays at.
+// A step holds its volume in a byte, and the default is one of the steps,
+// so that a file made afresh holds a volume the menu offers.
 constexpr bool FitsTheMenu(const SettingSpec& spec) {
   bool defaultIsAStep = false;
   for (int32_t n = 0; n < kVolumeStepCount; ++n) {
