@@ -12,26 +12,64 @@
 
 namespace {
 
-// A volume menu: the eleven steps and the items that choose them, numbered
-// from the menu's first command, so each id is written once.
+// The labels of a volume menu's steps, the step's percent in digits.
+struct VolumeLabels {
+  char text[kVolumeStepCount][4];
+};
+
+// Step n of a volume setting's menu, the first at its lowest value and the
+// last at its highest.
+constexpr int32_t StepVolume(const SettingSpec& spec, int32_t n) {
+  return spec.lowest + (spec.highest - spec.lowest) * n / (kVolumeStepCount - 1);
+}
+
+constexpr VolumeLabels MakeVolumeLabels(const SettingSpec& spec) {
+  VolumeLabels labels{};
+  for (int32_t n = 0; n < kVolumeStepCount; ++n) {
+    const int32_t volume = StepVolume(spec, n);
+    char* out = labels.text[n];
+    if (volume >= 100) *out++ = static_cast<char>('0' + volume / 100);
+    if (volume >= 10) *out++ = static_cast<char>('0' + volume / 10 % 10);
+    *out = static_cast<char>('0' + volume % 10);
+  }
+  return labels;
+}
+
+// The labels go into a menu by address, so each is made once here.
+constexpr VolumeLabels kSeLabels = MakeVolumeLabels(kEffectVolumeSetting);
+constexpr VolumeLabels kBgmLabels = MakeVolumeLabels(kMusicVolumeSetting);
+
+// A volume menu: the eleven steps of its setting's range and the items that
+// choose them, numbered from the menu's first command, so each id is
+// written once.
 struct VolumeMenu {
   VolumeStep steps[kVolumeStepCount];
   platform::MenuItemDesc items[kVolumeStepCount];
 };
 
-constexpr VolumeMenu MakeVolumeMenu(int32_t firstCommand) {
-  constexpr const char* kLabels[kVolumeStepCount] = {"0",  "10", "20", "30", "40", "50",
-                                                     "60", "70", "80", "90", "100"};
+constexpr VolumeMenu MakeVolumeMenu(int32_t firstCommand, const SettingSpec& spec,
+                                    const VolumeLabels& labels) {
   VolumeMenu menu{};
   for (int32_t i = 0; i < kVolumeStepCount; ++i) {
-    menu.steps[i] = {firstCommand + i, static_cast<uint8_t>(10 * i)};
-    menu.items[i] = {kLabels[i], firstCommand + i};
+    menu.steps[i] = {firstCommand + i, static_cast<uint8_t>(StepVolume(spec, i))};
+    menu.items[i] = {labels.text[i], firstCommand + i};
   }
   return menu;
 }
 
-constexpr VolumeMenu kSeMenu = MakeVolumeMenu(kCommandSeVolume);
-constexpr VolumeMenu kBgmMenu = MakeVolumeMenu(kCommandBgmVolume);
+constexpr VolumeMenu kSeMenu = MakeVolumeMenu(kCommandSeVolume, kEffectVolumeSetting, kSeLabels);
+constexpr VolumeMenu kBgmMenu = MakeVolumeMenu(kCommandBgmVolume, kMusicVolumeSetting, kBgmLabels);
+
+// A step holds its volume in a byte, and the default is one of the steps,
+// so that a file made afresh holds a volume the menu offers.
+constexpr bool FitsTheMenu(const SettingSpec& spec) {
+  bool defaultIsAStep = false;
+  for (int32_t n = 0; n < kVolumeStepCount; ++n) {
+    defaultIsAStep = defaultIsAStep || StepVolume(spec, n) == spec.defaultValue;
+  }
+  return spec.lowest >= 0 && spec.highest <= 255 && defaultIsAStep;
+}
+static_assert(FitsTheMenu(kEffectVolumeSetting) && FitsTheMenu(kMusicVolumeSetting));
 
 const platform::MenuItemDesc kViewItems[] = {{"最大化(&M)", kCommandZoom}};
 const platform::MenuItemDesc kHelpItems[] = {
@@ -59,6 +97,7 @@ namespace {
 // the marks go on showing the value stored, the one the next start uses.
 void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
                   int32_t commandId, bool music) {
+  const SettingSpec& setting = music ? kMusicVolumeSetting : kEffectVolumeSetting;
   for (const VolumeStep& step : steps) {
     if (step.commandId != commandId) continue;
     if (music) {
@@ -66,7 +105,7 @@ void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeSt
     } else {
       SetEffectVolume(GetSoundTable(), step.volume);
     }
-    if (!SetSettingInt(GetSettingsFile(), step.volume, music ? "BGM" : "SE")) return;
+    if (!StoreSetting(GetSettingsFile(), setting, step.volume)) return;
   }
   for (const VolumeStep& step : steps) {
     platform::CheckMenuItem(
@@ -182,7 +221,8 @@ bool OnCommand(platform::WindowHandle window, uint32_t, uintptr_t wParam, intptr
     SetWindowZoom(app, !app.zoomed);
     // As with the volumes, the window zooms either way and the mark follows
     // only a change the file keeps.
-    if (SetSettingInt(GetSettingsFile(), app.zoomed ? 1 : 0, "ZOOM")) {
+    const int32_t zoom = app.zoomed ? kZoomSetting.highest : kZoomSetting.lowest;
+    if (StoreSetting(GetSettingsFile(), kZoomSetting, zoom)) {
       platform::CheckMenuItem(menu, kCommandZoom,
                               app.zoomed ? platform::MF_CHECKED : platform::MF_UNCHECKED);
     }

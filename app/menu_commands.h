@@ -23,7 +23,8 @@ inline constexpr int32_t kCommandVersion = 201;
 inline constexpr int32_t kCommandHomePage = 202;
 inline constexpr int32_t kCommandZoom = 203;
 inline constexpr int32_t kPluginItemId = 204;
-// The first command of each volume menu; step n, at n * 10 percent, is this plus n.
+// The first command of each volume menu; step n, the n-th tenth of its
+// setting's range, is this plus n.
 inline constexpr int32_t kCommandSeVolume = 210;
 inline constexpr int32_t kCommandBgmVolume = 230;
 

@@ -18,31 +18,10 @@
 
 namespace {
 
-struct SoundRow {
-  int32_t slot;
-  uint16_t resource;
-  bool music;
-};
-constexpr SoundRow kSounds[] = {{kCardSound, 300, false},
-                                {kPairSound, 301, false},
-                                {kResultSound, 303, false},
-                                {kMusicSound, 304, true}};
-
-struct TextureRow {
-  int32_t slot;
-  int32_t resource;
-};
-constexpr TextureRow kTextures[] = {{kCardSheetTexture, 400},
-                                    {kDigitTexture, 401},
-                                    {kButtonSheetTexture, 402},
-                                    {kRankingTexture, 403},
-                                    {kTurnLabelTexture, 404}};
-
-// Clamps above 100 and rounds up to the first step at or above the value,
-// marking that step in the menu.
+// Rounds a volume of the setting's range up to the first step at or above
+// it, marking that step in the menu.
 int32_t SnapVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
                    int32_t v) {
-  if (v > 100) v = 100;
   for (const VolumeStep& step : steps) {
     if (step.volume >= v) {
       platform::CheckMenuItem(menu, step.commandId, platform::MF_CHECKED);
@@ -92,12 +71,12 @@ bool LoadStartUpData(GameFlow& flow) {
   if (!RegisterMessageHandler(platform::WM_COMMAND, OnCommand)) return false;
 
   SoundTable& sounds = GetSoundTable();
-  for (const SoundRow& row : kSounds) {
-    if (!LoadSoundSlot(sounds, row.slot, row.resource, row.music)) return false;
+  for (const SoundAsset& sound : kSoundAssets) {
+    if (!LoadSoundSlot(sounds, sound.slot, sound.resource, sound.music)) return false;
   }
   TextureTable& textures = GetTextureTable();
-  for (const TextureRow& row : kTextures) {
-    if (!LoadTexture(textures, row.slot, row.resource)) return false;
+  for (const TextureAsset& texture : kTextureAssets) {
+    if (!LoadTexture(textures, texture.slot, texture.resource)) return false;
   }
 
   platform::MenuHandle menu = platform::GetWindowMenu(GetWindowHost().window);
@@ -109,13 +88,13 @@ bool LoadStartUpData(GameFlow& flow) {
   if (!LoadSettings(settings, settingsPath)) return false;
   RemoveStaleTemporariesOf(settings.path, recordPath);
 
-  SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, GetSettingInt(settings, 80, "SE")));
-  SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, GetSettingInt(settings, 70, "BGM")));
-
-  int32_t zoom = GetSettingInt(settings, 0, "ZOOM");
-  if (zoom != 0 && zoom != 1) zoom = 0;
+  const int32_t effect = ReadSetting(settings, kEffectVolumeSetting);
+  const int32_t music = ReadSetting(settings, kMusicVolumeSetting);
+  const int32_t zoom = ReadSetting(settings, kZoomSetting);
+  SetEffectVolume(sounds, SnapVolume(menu, SeVolumeSteps, effect));
+  SetMusicVolume(sounds, SnapVolume(menu, BgmVolumeSteps, music));
   AppState& app = GetAppState();
-  SetWindowZoom(app, zoom == 1);
+  SetWindowZoom(app, zoom == kZoomSetting.highest);
   if (app.zoomed) platform::CheckMenuItem(menu, kCommandZoom, platform::MF_CHECKED);
 
   if (!LoadRanking(recordPath)) return false;

@@ -227,7 +227,7 @@ bool SameModel(const SettingsFile& a, const SettingsFile& b) {
 }
 
 // The text with the model's section "SETTING" merged in as a menu change
-// writes it, "SE" changed; false when the merge itself refuses.
+// writes it, the effect volume changed; false when the merge itself refuses.
 bool WithChangedSetting(IniText text, const SettingsFile& model, std::string& result) {
   for (int32_t s = 0; s < model.sectionCount; ++s) {
     const SettingsSection& section = model.sections[s];
@@ -235,7 +235,7 @@ bool WithChangedSetting(IniText text, const SettingsFile& model, std::string& re
     IniKeyValue keys[kSettingsEntryCapacity];
     for (int32_t e = 0; e < section.entryCount; ++e) {
       keys[e] = IniKeyValue{section.entries[e].key, section.entries[e].value,
-                            strcmp(section.entries[e].key, "SE") == 0};
+                            strcmp(section.entries[e].key, kEffectVolumeSetting.key) == 0};
     }
     return UpdateIniKeys(text, section.name, keys, section.entryCount, result);
   }
@@ -260,15 +260,17 @@ void CheckModel(const uint8_t* data, size_t size, IniText text, const Contents& 
   FUZZ_CHECK(loaded == model.loaded);
   FUZZ_CHECK(loaded == FitsTheModel(contents));
   if (!loaded) {
-    FUZZ_CHECK(!SetSettingInt(model, 50, "SE"));
+    FUZZ_CHECK(!StoreSetting(model, kEffectVolumeSetting, 50));
     return;
   }
   CheckModelHolds(model, contents);
 
-  (void)GetSettingInt(model, 80, "SE");
-  (void)GetSettingInt(model, 70, "BGM");
-  (void)GetSettingInt(model, 0, "ZOOM");
-  if (!SetSettingInt(model, 50, "SE")) return;
+  // As start-up reads them: each read value lies in its range.
+  for (const SettingSpec* spec : kSettingSpecs) {
+    const int32_t value = ReadSetting(model, *spec);
+    FUZZ_CHECK(value >= spec->lowest && value <= spec->highest);
+  }
+  if (!StoreSetting(model, kEffectVolumeSetting, 50)) return;
 
   // The file loads after the write, whatever it did.
   SettingsFile& again = SecondModel();

@@ -131,6 +131,14 @@ bool RemoveFile(const char* path);
 bool FlushFolder(const char* folder);
 // Calls visit with each name in the folder but "." and "..".
 bool ListFolder(const char* folder, void (*visit)(const char* name, void* context), void* context);
+// The same with a callable that takes the name, so that what it works on
+// keeps its type.
+template <typename Visit>
+bool ListFolder(const char* folder, Visit& visit) {
+  return ListFolder(
+      folder, [](const char* name, void* context) { (*static_cast<Visit*>(context))(name); },
+      &visit);
+}
 // This process's number, which tells its temporary names from others'.
 long CurrentProcessId();
 

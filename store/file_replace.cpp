@@ -222,8 +222,7 @@ bool IsTemporaryOfSweep(const TempSweep& sweep, const char* name) {
   return false;
 }
 
-void RemoveIfStale(const char* name, void* context) {
-  const TempSweep& sweep = *static_cast<const TempSweep*>(context);
+void RemoveIfStale(const TempSweep& sweep, const char* name) {
   if (!IsTemporaryOfSweep(sweep, name)) {
     return;
   }
@@ -409,7 +408,8 @@ bool RemoveStaleTemporaries(const char* const* paths, size_t count) {
         pending[j] = false;
       }
     }
-    (void)platform::ListFolder(sweep.folder, RemoveIfStale, &sweep);
+    auto removeIfStale = [&sweep](const char* name) { RemoveIfStale(sweep, name); };
+    (void)platform::ListFolder(sweep.folder, removeIfStale);
   }
   return true;
 }

@@ -274,6 +274,14 @@ bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key) {
   return false;
 }
 
+int32_t ReadSetting(SettingsFile& settings, const SettingSpec& spec) {
+  return LimitSetting(spec, GetSettingInt(settings, spec.defaultValue, spec.key));
+}
+
+bool StoreSetting(SettingsFile& settings, const SettingSpec& spec, int32_t value) {
+  return SetSettingInt(settings, LimitSetting(spec, value), spec.key);
+}
+
 bool WriteSettings(SettingsFile& settings) {
   if (!settings.loaded) {
     return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "store/data_path.h"
+#include "store/settings_table.h"
 
 inline constexpr int kSettingsNameChars = 256;
 inline constexpr int kSettingsEntryCapacity = 32;
@@ -59,6 +60,13 @@ int32_t GetSettingInt(SettingsFile& settings, int32_t defaultValue, const char* 
 // when the write fails the model keeps the value it had, which is the
 // file's as far as this run knows.
 bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key);
+
+// One setting of the table: the key read with GetSettingInt and its default,
+// then limited to its range.
+int32_t ReadSetting(SettingsFile& settings, const SettingSpec& spec);
+
+// Stores the value, limited to the setting's range, with SetSettingInt.
+bool StoreSetting(SettingsFile& settings, const SettingSpec& spec, int32_t value);
 
 // Writes every section of the model back to the file, section by section.
 // Fails only when not loaded or when a section's text would exceed 1023

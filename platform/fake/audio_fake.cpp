@@ -156,7 +156,7 @@ bool PlaySoundBuffer(SoundBufferHandle handle, bool looping) {
   ++buffer->plays;
   if (state.recordPlays) {
     state.plays.push_back(fake::PlayRecord{static_cast<int32_t>(buffer->bytes), looping,
-                                           fake::Fake().now, buffer->volume});
+                                           fake::Fake().now, buffer->volume, buffer->index});
   }
   return true;
 }

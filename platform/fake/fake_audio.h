@@ -17,6 +17,7 @@ struct PlayRecord {
   bool looping;
   uint32_t time;   // the fake clock when it began
   int32_t volume;  // the buffer's volume as it began, hundredths of a decibel
+  int32_t buffer;  // the buffer's index in FakeAudio::buffers
 };
 
 struct FakeSoundDevice {

@@ -12,7 +12,9 @@ namespace {
 
 // A source rectangle's left, top, right and bottom, to compare in one go.
 using Edges = std::array<int32_t, 4>;
-Edges EdgesOf(const platform::SpriteRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+Edges EdgesOf(const platform::SpriteRect& rect) {
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
 
 class CardTableTest : public GameFixture {
  protected:

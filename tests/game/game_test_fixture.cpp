@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/input_state.h"
+#include "game/asset_slots.h"
 #include "game/button_list.h"
 #include "game/deck.h"
 #include "game/keyboard_focus.h"
@@ -10,6 +11,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/resources.h"
+#include "sound/snd_obj.h"
 #include "sound/sound_table.h"
 #include "tests/app/app_test_fixture.h"
 
@@ -17,18 +19,20 @@ namespace gametest {
 
 namespace {
 
-// The four sounds, as 8-bit mono waves whose sample sizes are those of the
-// program's own, so that a play tells its slot by its buffer size whether or
-// not the real sounds are built in.
-struct TestWave {
-  int32_t resourceId;
-  uint32_t sampleBytes;
-};
-constexpr TestWave kTestWaves[] = {{300, 26230}, {301, 46510}, {303, 10341}, {304, 1080450}};
+// Every sound of the program as the same short 8-bit mono wave: the game
+// tests look at which slot plays, not at what it sounds like, so a play is
+// told by the buffer it used and not by the real sound's length.
+constexpr uint32_t kTestWaveBytes = 1024;
 
-int SlotOfBytes(int32_t bytes) {
-  for (int slot = 0; slot < 4; ++slot) {
-    if (static_cast<uint32_t>(bytes) == kTestWaves[slot].sampleBytes) return slot;
+// The slot whose sound owns the fake buffer, its duplicates included.
+int SlotOfBuffer(int32_t bufferIndex) {
+  const SoundTable& sounds = GetSoundTable();
+  for (const SoundAsset& asset : kSoundAssets) {
+    const SoundSlot& slot = sounds.slots[asset.slot];
+    if (!slot.inUse) continue;
+    for (int32_t b = 0; b < slot.sound->bufferCount; ++b) {
+      if (fake::SoundBufferOf(slot.sound->buffers[b])->index == bufferIndex) return asset.slot;
+    }
   }
   return kNoSlot;
 }
@@ -70,16 +74,13 @@ void GameFixture::SetUp() {
   SoundTable& sounds = GetSoundTable();
   ReleaseSounds(sounds);
   fake::ResetFakeAudio();
-  for (const TestWave& wave : kTestWaves) {
-    fake::Fake()
-        .resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), wave.resourceId}] =
-        apptest::MakeWave(wave.sampleBytes);
-  }
   ASSERT_TRUE(OpenSoundDevice(sounds, nullptr));
-  ASSERT_TRUE(LoadSoundSlot(sounds, 0, 300, false));
-  ASSERT_TRUE(LoadSoundSlot(sounds, 1, 301, false));
-  ASSERT_TRUE(LoadSoundSlot(sounds, 2, 303, false));
-  ASSERT_TRUE(LoadSoundSlot(sounds, 3, 304, true));
+  for (const SoundAsset& asset : kSoundAssets) {
+    fake::Fake()
+        .resourceOverrides[{static_cast<int>(platform::ResourceKind::Wave), asset.resource}] =
+        apptest::MakeWave(kTestWaveBytes);
+    ASSERT_TRUE(LoadSoundSlot(sounds, asset.slot, asset.resource, asset.music));
+  }
   playsSeen_ = fake::FakeAudioState().plays.size();
 }
 
@@ -108,7 +109,7 @@ void GameFixture::CaptureFrame() {
   frameSounds_.clear();
   const auto& plays = fake::FakeAudioState().plays;
   for (; playsSeen_ < plays.size(); ++playsSeen_) {
-    const int slot = SlotOfBytes(plays[playsSeen_].bufferBytes);
+    const int slot = SlotOfBuffer(plays[playsSeen_].buffer);
     frameSounds_.push_back(slot);
     soundLog_.push_back({next_, slot});
   }

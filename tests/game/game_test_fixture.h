@@ -15,12 +15,12 @@
 
 namespace gametest {
 
-// Sound slots as the fake audio back end tells them apart, by buffer size.
+// The slot of a play whose buffer belongs to no loaded sound.
 inline constexpr int kNoSlot = -1;
 
 struct SoundEvent {
   int frame;  // number of the frame in which it was played
-  int slot;   // 0 card, 1 pair, 2 result, 3 music; kNoSlot for an unknown buffer
+  int slot;   // the sound slot (kCardSound, ...) whose buffer played, or kNoSlot
 };
 
 // Where a card picture lies when it rests in a grid cell.

@@ -88,6 +88,48 @@ TEST_F(SettingsFileTest, NoFileGivesDefaultsAndTheFirstSetWritesFourLines) {
   EXPECT_EQ(FolderNames("data"), (Names{"flipwell.ini"}));
 }
 
+// The reader and the writer of each setting of the table agree: what the
+// writer stores reads back as the number the reader makes of the same text,
+// within the range, and a file made afresh holds every default.
+TEST_F(SettingsFileTest, EachSettingOfTheTableReadsBackAsTheWriterStoredIt) {
+  for (const SettingSpec* spec : kSettingSpecs) {
+    SCOPED_TRACE(spec->key);
+    const int32_t values[] = {INT32_MIN,     spec->lowest - 1,  spec->lowest, spec->defaultValue,
+                              spec->highest, spec->highest + 1, INT32_MAX};
+    for (const int32_t value : values) {
+      SCOPED_TRACE(value);
+      settings_ = std::make_unique<SettingsFile>();
+      ASSERT_TRUE(
+          LoadText("[SETTING]\n" + std::string(spec->key) + " = " + std::to_string(value) + "\n"));
+      const int32_t read = ReadSetting(*settings_, *spec);
+      EXPECT_GE(read, spec->lowest);
+      EXPECT_LE(read, spec->highest);
+      if (value >= spec->lowest && value <= spec->highest) {
+        EXPECT_EQ(read, value);
+      }
+
+      ASSERT_TRUE(StoreSetting(*settings_, *spec, value));
+      EXPECT_EQ(File(),
+                "[SETTING]\n" + std::string(spec->key) + " = " + std::to_string(read) + "\n");
+      EXPECT_EQ(ReadSetting(*Reload(), *spec), read);
+    }
+  }
+
+  mkdir("data", 0777);
+  ASSERT_EQ(remove(kSettingsPath), 0);
+  settings_ = std::make_unique<SettingsFile>();
+  ASSERT_TRUE(LoadSettings(*settings_, kSettingsName));
+  for (const SettingSpec* spec : kSettingSpecs) {
+    EXPECT_EQ(ReadSetting(*settings_, *spec), spec->defaultValue) << spec->key;
+  }
+  ASSERT_TRUE(StoreSetting(*settings_, *kSettingSpecs[0], kSettingSpecs[0]->defaultValue));
+  std::unique_ptr<SettingsFile> stored = Reload();
+  for (const SettingSpec* spec : kSettingSpecs) {
+    EXPECT_STREQ(FindSettingEntry(*stored, spec->key)->value,
+                 std::to_string(spec->defaultValue).c_str());
+  }
+}
+
 TEST_F(SettingsFileTest, ValuesReadAsDecimalNumbers) {
   struct Case {
     const char* value;
