@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_slots.h"
 #include "game/button_list.h"
 #include "game/deck.h"
 #include "game/ranking_board.h"
@@ -23,11 +24,6 @@
 
 namespace gametest {
 namespace {
-
-constexpr int kCard = 0;
-constexpr int kPair = 1;
-constexpr int kResult = 2;
-constexpr int kMusic = 3;
 
 // Frames from a turn's first click to the first frame that takes its
 // second: the card's flip, the frame that ends the wait for it, and the
@@ -112,7 +108,7 @@ class GameFlowTest : public WindowedGameFixture {
 TEST_F(GameFlowTest, TitleShowsBoardStartButtonAndMusicUntilStartIsPressed) {
   GetGameFlow().state = GameState::EnterTitle;
   Frame();
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusicSound});
   ASSERT_NE(ButtonDrawn(0), nullptr);
   EXPECT_EQ(ButtonDrawn(0)->x, 256.0f);
   EXPECT_TRUE(DrawnAt(3, 64.0f, 16.0f));
@@ -195,7 +191,7 @@ TEST_F(GameFlowTest, DealRunsFromTheStartFrameAndTheCounterFollowsIt) {
   // in the last frame it flies, the deal's first frame included.
   std::vector<int> expected;
   for (int j = 0; j < kDeckSize; j += 2) expected.push_back(s + kDealFramesPerCard * (j + 1) - 1);
-  EXPECT_EQ(FramesOfSound(kCard), expected);
+  EXPECT_EQ(FramesOfSound(kCardSound), expected);
 }
 
 TEST_F(GameFlowTest, ClicksDuringTheDealAreNeitherTakenNorRemembered) {
@@ -221,7 +217,7 @@ TEST_P(ClickAfterFirstCardTest, SecondCardIsTakenFromFourteenFramesOn) {
   DealToFirstPick();
   const int k = next_;
   ClickCard(0);
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kCard});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kCardSound});
   Frames(d - 1);
   ASSERT_EQ(next_, k + d);
   ClickCard(MismatchFor(0));
@@ -246,7 +242,7 @@ TEST_F(GameFlowTest, MismatchStaysUpThirtyTwoFramesThenTurnsBackTogether) {
   EXPECT_EQ(CountFaceUp(), 2);
   EXPECT_EQ(GetCardTable().flipCount, 0);
   Frame();  // m + kClickToJudged: judged, and the flips back take their first step
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kCard});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kCardSound});
   EXPECT_EQ(GetCardTable().flipCount, 2);
   Frames(kFlipSteps - 2);
   EXPECT_EQ(GetCardTable().flipCount, 2);
@@ -258,7 +254,7 @@ TEST_F(GameFlowTest, MismatchStaysUpThirtyTwoFramesThenTurnsBackTogether) {
   Frame();  // the next turn counted
   EXPECT_EQ(GetTurnCounter().count, 2);
   EXPECT_EQ(GetCardTable().cardCount, 52);
-  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
+  EXPECT_EQ(SoundsFrom(kCardSound, m), (std::vector<int>{m, m + kClickToJudged}));
 }
 
 TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
@@ -275,7 +271,7 @@ TEST_F(GameFlowTest, PairVanishesWhenJudgedAndTheNextTurnFollows) {
   EXPECT_EQ(DrawnWith(0).size() - BacksDrawn().size(), 2u);  // both faces up
   Frame();
   ASSERT_EQ(LastFrame(), m + kClickToJudged);
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kPairSound});
   EXPECT_EQ(GetCardTable().cardCount, 50);
   EXPECT_EQ(BacksDrawn().size(), 50u);
   EXPECT_EQ(DrawnWith(0).size(), 50u);
@@ -320,7 +316,7 @@ TEST_F(GameFlowTest, ClicksOnFaceUpCardsAndDuringFlipsAndThePauseAreDropped) {
   Frames(20);
   EXPECT_EQ(CountFaceUp(), 0);
   EXPECT_EQ(GetCardTable().flipCount, 0);
-  EXPECT_EQ(SoundsFrom(kCard, m), (std::vector<int>{m, m + kClickToJudged}));
+  EXPECT_EQ(SoundsFrom(kCardSound, m), (std::vector<int>{m, m + kClickToJudged}));
 }
 
 TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
@@ -343,11 +339,11 @@ TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
   Frames(kResultDelayFrames - 1);
   EXPECT_EQ(ButtonDrawn(64), nullptr);
   EXPECT_EQ(DigitXsAt(384), (std::vector<float>{448.0f, 416.0f}));
-  EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
+  EXPECT_TRUE(SoundsFrom(kResultSound, 0).empty());
 
   Frame();
   ASSERT_EQ(LastFrame(), e + 1 + kResultDelayFrames);
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kResult});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kResultSound});
   EXPECT_EQ(GetGameFlow().state, GameState::Result);
   ASSERT_NE(ButtonDrawn(64), nullptr);
   EXPECT_EQ(ButtonDrawn(64)->x, 256.0f);
@@ -364,7 +360,7 @@ TEST_F(GameFlowTest, LastPairLeadsToTheSavedResultAndTheResultScreen) {
   Frames(kPressFrames);
   EXPECT_EQ(GetGameFlow().state, GameState::EnterTitle);
   Frame();
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusicSound});
   EXPECT_EQ(LastFrame(), click + kPressFrames + 1);
   EXPECT_TRUE(DrawnWith(4).empty());
   std::string row0;
@@ -453,7 +449,7 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
 
   Frame();
   EXPECT_EQ(LastFrame(), click + kPressFrames + 1);
-  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusic});
+  EXPECT_EQ(FrameSounds(), std::vector<int>{kMusicSound});
   EXPECT_EQ(GetCardTable().cardCount, 0);
   EXPECT_EQ(GetCardTable().flipCount, 0);
   EXPECT_TRUE(DrawnWith(0).empty());
@@ -465,7 +461,7 @@ TEST_F(GameFlowTest, QuitConfirmedWithOneCardUpEmptiesTheTableNextFrame) {
   EXPECT_EQ(GetRankingBoard().used, 0);
   EXPECT_EQ(GetRankingBoard().newest, -1);
   EXPECT_FALSE(RecordFileExists());
-  EXPECT_EQ(SoundsFrom(kCard, click), std::vector<int>{});
+  EXPECT_EQ(SoundsFrom(kCardSound, click), std::vector<int>{});
 }
 
 // A quit pressed during a turn whose second card was clicked in frame m:
@@ -512,7 +508,7 @@ TEST_P(TurnQuitTest, BoxOpensOnceThePressHasShownAndTheAnswerHolds) {
     EXPECT_EQ(GetCardTable().cardCount, 52);
     Frame();
     ASSERT_EQ(LastFrame(), m + kClickToJudged);
-    EXPECT_EQ(FrameSounds(), std::vector<int>{kPair});
+    EXPECT_EQ(FrameSounds(), std::vector<int>{kPairSound});
     EXPECT_EQ(GetCardTable().cardCount, 50);
     Frame();
     EXPECT_EQ(GetTurnCounter().count, 2);
@@ -526,8 +522,8 @@ TEST_P(TurnQuitTest, BoxOpensOnceThePressHasShownAndTheAnswerHolds) {
   EXPECT_EQ(GetGameFlow().state, GameState::Title);
   std::vector<int> cardSounds;
   for (int after : c.cardSounds) cardSounds.push_back(m + after);
-  EXPECT_EQ(SoundsFrom(kCard, m), cardSounds);
-  EXPECT_TRUE(SoundsFrom(kPair, 0).empty());
+  EXPECT_EQ(SoundsFrom(kCardSound, m), cardSounds);
+  EXPECT_TRUE(SoundsFrom(kPairSound, 0).empty());
   EXPECT_EQ(GetRankingBoard().used, 0);
 
   // A new deal: every card lies at rest, and the first turn is counted on time.
@@ -601,11 +597,11 @@ TEST_P(LateQuitTest, PressThatCompletesAfterTheRecordKeepsTheResult) {
   Frames(80);
   if (answer == platform::IDOK) {
     EXPECT_EQ(GetGameFlow().state, GameState::Title);
-    EXPECT_TRUE(SoundsFrom(kResult, 0).empty());
-    EXPECT_EQ(SoundsFrom(kMusic, e), std::vector<int>{e + kPressFrames + 1});
+    EXPECT_TRUE(SoundsFrom(kResultSound, 0).empty());
+    EXPECT_EQ(SoundsFrom(kMusicSound, e), std::vector<int>{e + kPressFrames + 1});
   } else {
     EXPECT_EQ(GetGameFlow().state, GameState::Result);
-    EXPECT_EQ(SoundsFrom(kResult, 0), std::vector<int>{e + 1 + kResultDelayFrames});
+    EXPECT_EQ(SoundsFrom(kResultSound, 0), std::vector<int>{e + 1 + kResultDelayFrames});
   }
   EXPECT_EQ(GetRankingBoard().entries[0], 26);
   EXPECT_EQ(GetRankingBoard().newest, 0);
@@ -642,8 +638,8 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
   PlayPairsUntil(0);
   RunUntilState(GameState::Result);
   EXPECT_EQ(GetTurnCounter().count, 29);
-  EXPECT_EQ(SoundsFrom(kPair, 0).size(), 26u);
-  EXPECT_EQ(SoundsFrom(kResult, 0).size(), 1u);
+  EXPECT_EQ(SoundsFrom(kPairSound, 0).size(), 26u);
+  EXPECT_EQ(SoundsFrom(kResultSound, 0).size(), 1u);
   EXPECT_EQ(RecordFileEntries(), (std::vector<int32_t>{29, 0, 0, 0, 0}));
   StopMusicBehindTheGamesBack();
   ClickStartOrFinish();
@@ -675,7 +671,7 @@ TEST_F(GameFlowTest, WholeGamesWithAFixedSeed) {
     Frame();
     for (int row = 0; row < 5; ++row) EXPECT_TRUE(DrawnAt(3, 32.0f, 64.0f + 48.0f * row));
   }
-  EXPECT_EQ(SoundsFrom(kMusic, 0).size(), 3u);
+  EXPECT_EQ(SoundsFrom(kMusicSound, 0).size(), 3u);
 }
 
 bool SameSprites(const std::vector<SpriteCommand>& a, const std::vector<SpriteCommand>& b) {
