@@ -55,3 +55,17 @@ constexpr bool SlotsDiffer(const Asset (&assets)[count]) {
   return true;
 }
 static_assert(SlotsDiffer(kTextureAssets) && SlotsDiffer(kSoundAssets));
+
+// The resource loaded into a slot, or -1 for a slot no row fills.
+constexpr int32_t TextureResource(int32_t slot) {
+  for (const TextureAsset& asset : kTextureAssets) {
+    if (asset.slot == slot) return asset.resource;
+  }
+  return -1;
+}
+constexpr int32_t SoundResource(int32_t slot) {
+  for (const SoundAsset& asset : kSoundAssets) {
+    if (asset.slot == slot) return asset.resource;
+  }
+  return -1;
+}

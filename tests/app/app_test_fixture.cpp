@@ -14,6 +14,7 @@
 #include "app/startup_loading.h"
 #include "app/window_config.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/button_list.h"
 #include "game/card_table.h"
 #include "game/deck.h"
@@ -41,21 +42,19 @@ void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int width) {
   for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// The picture sizes of the five textures, so the table records real sizes.
-struct TestBitmap {
-  int32_t resourceId;
+// The picture size of each texture slot, so the table records real sizes.
+struct TestBitmapSize {
   int32_t width;
   int32_t height;
 };
-constexpr TestBitmap kTestBitmaps[] = {
-    {400, 1024, 512}, {401, 512, 32}, {402, 128, 128}, {403, 512, 64}, {404, 128, 32}};
+constexpr TestBitmapSize kTestBitmapSizes[] = {
+    {1024, 512}, {512, 32}, {128, 128}, {512, 64}, {128, 32}};
+static_assert(std::size(kTestBitmapSizes) == std::size(kTextureAssets));
 
-// Distinct sizes, so a play can be told apart by its buffer.
-struct TestWave {
-  int32_t resourceId;
-  uint32_t sampleBytes;
-};
-constexpr TestWave kTestWaves[] = {{300, 1000}, {301, 1200}, {303, 1400}, {304, 8000}};
+// A distinct size for each sound slot, so a play can be told apart by its
+// buffer.
+constexpr uint32_t kTestWaveBytes[] = {1000, 1200, 1400, 8000};
+static_assert(std::size(kTestWaveBytes) == std::size(kSoundAssets));
 
 // The sprite queue is made once per process with its batch; the teardown of
 // a run releases the batch, so each test gets one again, as a fresh process
@@ -179,13 +178,14 @@ void ExpectSameScreenThroughout(const PresentLog& skipping, const PresentLog& ev
 
 void SupplyTestResources() {
   auto& overrides = fake::Fake().resourceOverrides;
-  for (const TestBitmap& bitmap : kTestBitmaps) {
-    overrides[{static_cast<int>(platform::ResourceKind::Bitmap), bitmap.resourceId}] =
-        MakeBitmap(bitmap.width, bitmap.height);
+  for (const TextureAsset& asset : kTextureAssets) {
+    const TestBitmapSize& size = kTestBitmapSizes[asset.slot];
+    overrides[{static_cast<int>(platform::ResourceKind::Bitmap), asset.resource}] =
+        MakeBitmap(size.width, size.height);
   }
-  for (const TestWave& wave : kTestWaves) {
-    overrides[{static_cast<int>(platform::ResourceKind::Wave), wave.resourceId}] =
-        MakeWave(wave.sampleBytes);
+  for (const SoundAsset& asset : kSoundAssets) {
+    overrides[{static_cast<int>(platform::ResourceKind::Wave), asset.resource}] =
+        MakeWave(kTestWaveBytes[asset.slot]);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "app/run_application.h"
 #include "app/window_config.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/deck.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_platform.h"
@@ -260,10 +261,14 @@ TEST_F(RunTest, StartUpFailuresShowOneBoxAndTearDown) {
       {"device", [] { fake::Fake().failRenderDevice = true; }, kGraphicsError, true, false},
       {"sound", [] { fake::FakeAudioState().failOpenDevice = true; },
        "DirectSoundの初期化に失敗しました", true, true},
-      {"texture", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 403); },
+      {"texture",
+       [] {
+         apptest::RemoveResource(platform::ResourceKind::Bitmap, TextureResource(kRankingTexture));
+       },
        kStartUpError, true, true},
-      {"wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 304); }, kStartUpError,
-       true, true},
+      {"wave",
+       [] { apptest::RemoveResource(platform::ResourceKind::Wave, SoundResource(kMusicSound)); },
+       kStartUpError, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

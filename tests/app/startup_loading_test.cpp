@@ -18,6 +18,7 @@
 #include "app/menu_commands.h"
 #include "app/startup_loading.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
@@ -334,10 +335,10 @@ TEST_F(StartUpTest, EachMissingResourceOrAFullHandlerTableFailsStartUp) {
     int32_t id;
   };
   const Case cases[] = {
-      {"wave 300", platform::ResourceKind::Wave, 300},
-      {"wave 304", platform::ResourceKind::Wave, 304},
-      {"bitmap 400", platform::ResourceKind::Bitmap, 400},
-      {"bitmap 404", platform::ResourceKind::Bitmap, 404},
+      {"wave 300", platform::ResourceKind::Wave, SoundResource(kCardSound)},
+      {"wave 304", platform::ResourceKind::Wave, SoundResource(kMusicSound)},
+      {"bitmap 400", platform::ResourceKind::Bitmap, TextureResource(kCardSheetTexture)},
+      {"bitmap 404", platform::ResourceKind::Bitmap, TextureResource(kTurnLabelTexture)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

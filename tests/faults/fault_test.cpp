@@ -19,6 +19,7 @@
 #include "app/run_application.h"
 #include "app/window_config.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/card_table.h"
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
@@ -115,9 +116,13 @@ TEST_F(FaultTest, StartUpFaultsGiveTheirMessageAndLeaveTheSavedFilesAlone) {
       {"no sound output", [] { fake::FakeAudioState().failOpenDevice = true; }, kSoundError},
       {"sound buffers refused", [] { fake::FakeAudioState().failCreateBuffer = true; },
        kStartUpError},
-      {"missing bitmap", [] { apptest::RemoveResource(platform::ResourceKind::Bitmap, 401); },
+      {"missing bitmap",
+       [] {
+         apptest::RemoveResource(platform::ResourceKind::Bitmap, TextureResource(kDigitTexture));
+       },
        kStartUpError},
-      {"missing wave", [] { apptest::RemoveResource(platform::ResourceKind::Wave, 303); },
+      {"missing wave",
+       [] { apptest::RemoveResource(platform::ResourceKind::Wave, SoundResource(kResultSound)); },
        kStartUpError},
       {"broken wave",
        [&brokenWave] {

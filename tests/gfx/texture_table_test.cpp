@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/asset_slots.h"
 #include "gfx/graphics_device.h"
 #include "gfx/texture_table.h"
 #include "platform/fake/fake_platform.h"
@@ -63,7 +64,7 @@ TEST_F(TextureTableTest, SlotInUseIsRefusedAndKeepsItsTexture) {
 }
 
 TEST_F(TextureTableTest, MissingOrUndecodableBitmapLeavesTheSlotFree) {
-  apptest::RemoveResource(platform::ResourceKind::Bitmap, 402);
+  apptest::RemoveResource(platform::ResourceKind::Bitmap, TextureResource(kButtonSheetTexture));
   EXPECT_FALSE(LoadTexture(Table(), 2, 402));
   EXPECT_FALSE(Table().slots[2].inUse);
   fake::Fake().resourceOverrides[{static_cast<int>(platform::ResourceKind::Bitmap), 402}] =

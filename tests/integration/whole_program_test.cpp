@@ -19,6 +19,7 @@
 #include "app/run_application.h"
 #include "app/window_config.h"
 #include "app/window_host.h"
+#include "game/asset_slots.h"
 #include "game/button_list.h"
 #include "game/card_table.h"
 #include "game/deck.h"
@@ -463,7 +464,7 @@ TEST_F(WholeProgramTest, ZoomOnANarrowScreenFitsAndTakesClicksAtItsScale) {
 }
 
 TEST_F(WholeProgramTest, MissingPictureShowsOneBoxAndEndsFalse) {
-  apptest::RemoveResource(platform::ResourceKind::Bitmap, 402);
+  apptest::RemoveResource(platform::ResourceKind::Bitmap, TextureResource(kButtonSheetTexture));
   EXPECT_FALSE(Run());
   const fake::FakeState& state = fake::Fake();
   ASSERT_EQ(state.boxes.size(), 1u);
