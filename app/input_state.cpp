@@ -1,72 +1,11 @@
+// The input state of app/input_state.h, which the game reads. The pump that
+// fills it is in app/message_pump.cpp, part of the shell alone.
 #include "app/input_state.h"
-#include "app/input_state_test_access.h"
 
 #include <initializer_list>
 
 #include "app/app_state.h"
-#include "app/window_host.h"
-#include "game/keyboard_focus.h"
-#include "platform/clock.h"
 #include "platform/window.h"
-
-namespace {
-
-// Set when a leave notification has been asked for and has not yet arrived,
-// so that the request is made once per entry into the window.
-bool& MouseLeaveArmed() {
-  static bool armed = false;
-  return armed;
-}
-
-void Press(MouseButtonState& button, intptr_t lParam) {
-  const uint32_t packed = static_cast<uint32_t>(lParam);
-  TakeButtonPress(button, static_cast<int32_t>(packed & 0xFFFF),
-                  static_cast<int32_t>(packed >> 16));
-}
-
-// Takes one message if there is one and acts on it; true when it took one.
-bool TakeMessage(AppState& app) {
-  platform::Message message;
-  if (!platform::PeekPlatformMessage(&message)) return false;
-  MouseState& mouse = GetMouseState();
-  switch (message.message) {
-    case platform::WM_QUIT:
-      app.quit = true;
-      break;
-    case platform::WM_MOUSEMOVE:
-      if (!MouseLeaveArmed()) {
-        MouseLeaveArmed() = true;
-        platform::TrackMouseLeave(GetWindowHost().window);
-      }
-      break;
-    case platform::WM_LBUTTONDOWN:
-      // A mouse player does not see the keyboard's focus.
-      HideKeyboardFocus();
-      Press(mouse.left, message.lParam);
-      break;
-    case platform::WM_LBUTTONUP:
-      mouse.left.down = false;
-      break;
-    case platform::WM_RBUTTONDOWN:
-      HideKeyboardFocus();
-      Press(mouse.right, message.lParam);
-      break;
-    case platform::WM_RBUTTONUP:
-      mouse.right.down = false;
-      break;
-    case platform::WM_MOUSELEAVE:
-      MouseLeaveArmed() = false;
-      mouse.left.down = false;
-      mouse.right.down = false;
-      break;
-    default:
-      platform::DispatchPlatformMessage(message);
-      break;
-  }
-  return true;
-}
-
-}  // namespace
 
 MouseState& GetMouseState() {
   static MouseState* mouse = new MouseState();
@@ -77,8 +16,6 @@ KeyboardState& GetKeyboardState() {
   static KeyboardState* keyboard = new KeyboardState();
   return *keyboard;
 }
-
-bool IsMouseLeaveArmed() { return MouseLeaveArmed(); }
 
 namespace {
 
@@ -104,24 +41,6 @@ LogicalPoint LogicalPressPoint(const MouseButtonState& button, const AppState& a
 
 LogicalPoint ClientPressPoint(LogicalPoint logical, const AppState& app) {
   return {ClientOf(logical.x, app.scaleX), ClientOf(logical.y, app.scaleY)};
-}
-
-bool PumpMessage(AppState& app) {
-  TakeMessage(app);
-  platform::YieldProcessor();
-  return true;
-}
-
-bool PumpMessageUntil(AppState& app, uint32_t deadline) {
-  const bool took = TakeMessage(app);
-  // Signed difference: the clock may wrap between now and the deadline.
-  const int32_t left = static_cast<int32_t>(deadline - platform::GetMilliseconds());
-  if (left > 0) {
-    platform::WaitPlatformMessage(static_cast<uint32_t>(left));
-  } else {
-    platform::YieldProcessor();
-  }
-  return took;
 }
 
 void TakeButtonPress(MouseButtonState& button, int32_t x, int32_t y) {
