@@ -193,6 +193,16 @@ void RemoveResource(platform::ResourceKind kind, int32_t id) {
   fake::Fake().resourceOverrides[{static_cast<int>(kind), id}] = {};
 }
 
+void ResetGameSingletons() {
+  GetGameFlow() = GameFlow{};
+  GetCardTable() = CardTable{};
+  GetDeck() = Deck{};
+  GetButtonList() = ButtonList{};
+  GetTurnCounter() = TurnCounter{};
+  GetRankingBoard() = RankingBoard{};
+  GetKeyboardFocus() = KeyboardFocus{};
+}
+
 void ResetProgram() {
   // Platform objects first, while the fake records behind them still exist.
   UnloadMarqueePlugin(GetMarqueePlugin());
@@ -216,13 +226,7 @@ void ResetProgram() {
   GetKeyboardState() = KeyboardState{};
   static const SettingsFile kFreshSettings{};
   GetSettingsFile() = kFreshSettings;
-  GetGameFlow() = GameFlow{};
-  GetCardTable() = CardTable{};
-  GetDeck() = Deck{};
-  GetButtonList() = ButtonList{};
-  GetTurnCounter() = TurnCounter{};
-  GetRankingBoard() = RankingBoard{};
-  GetKeyboardFocus() = KeyboardFocus{};
+  ResetGameSingletons();
 
   // What the steps above did to the fake is no test's business.
   fake::ResetFake();

@@ -51,6 +51,9 @@ void SupplyTestResources();
 // Marks a resource as missing for the back end.
 void RemoveResource(platform::ResourceKind kind, int32_t id);
 
+// The game's singletons as a fresh process has them.
+void ResetGameSingletons();
+
 // Releases what the last test left behind and puts every singleton of the
 // program and the fake back end back to its first state. The working
 // folder and its files are left alone.

@@ -49,9 +49,9 @@ bool IsShadowOf(const SpriteCommand& shadow, const SpriteCommand& sprite) {
 }  // namespace
 
 CellPosition CellOf(int cell) {
-  const int x = 28 + 53 * (cell % 12);
-  const int y = 41 + 78 * (cell / 12);
-  return {static_cast<float>(x - 25), static_cast<float>(y - 37)};
+  const int x = kGridLeft + kGridStepX * (cell % kGridColumns);
+  const int y = kGridTop + kGridStepY * (cell / kGridColumns);
+  return {static_cast<float>(x - kCardHalfWidth), static_cast<float>(y - kCardHalfHeight)};
 }
 
 void GameFixture::SetUp() {
@@ -59,13 +59,7 @@ void GameFixture::SetUp() {
   workDir_ = scratch_.Path();
 
   fake::ResetFake();
-  GetCardTable() = CardTable{};
-  GetDeck() = Deck{};
-  GetButtonList() = ButtonList{};
-  GetTurnCounter() = TurnCounter{};
-  GetRankingBoard() = RankingBoard{};
-  GetKeyboardFocus() = KeyboardFocus{};
-  GetGameFlow() = GameFlow{};
+  apptest::ResetGameSingletons();
   GetMouseState() = MouseState{};
   GetAppState().scaleX = 1.0;
   GetAppState().scaleY = 1.0;
