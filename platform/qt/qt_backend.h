@@ -10,8 +10,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/qt/menu_bar.h"
 #include "platform/types.h"
 #include "platform/window.h"
@@ -70,6 +72,8 @@ struct QtWindow {
   // WM_MOUSELEAVE; and whether the pointer is over the client area.
   bool leaveTracking = false;
   bool pointerInside = false;
+  // Whether the class's icon was given (when the window was first shown).
+  bool iconGiven = false;
   // The render device whose back buffer the view shows, and whether it has
   // presented a frame yet.
   QtRenderDevice* presenter = nullptr;
@@ -98,6 +102,19 @@ struct QtPlatform {
   static constexpr int kMaxClasses = 8;
   WindowClass classes[kMaxClasses];
   int classCount = 0;
+  // Pictures decoded on a thread of their own while Qt starts
+  // (DecodeTexturesAhead); CreateTextureFromImage takes them once the thread
+  // has ended. A picture taken or not decoded has a null image.
+  struct PictureAhead {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    QImage texels;
+  };
+  PictureAhead picturesAhead[platform::kMaxTexturesAhead];
+  int picturesAheadCount = 0;
+  uint32_t picturesAheadKey = 0;
+  std::thread picturesAheadThread;
+
   // A menu bar built from the last registered class's menu, never shown,
   // measured by AdjustWindowRect before any window of the class exists.
   QMenuBar* probeMenuBar = nullptr;

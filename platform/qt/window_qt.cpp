@@ -62,6 +62,24 @@ Margins FrameFor(const QtWindow* window) {
   return HasFrame(own) ? own : KnownFrame();
 }
 
+// The class's icon, decoded from its resource. Given when the window is
+// first shown, while the window system maps it: decoding the picture takes a
+// few milliseconds, which before the show would keep the window from the
+// screen that much longer.
+void GiveClassIcon(QtWindow* window) {
+  if (window->iconGiven) return;
+  window->iconGiven = true;
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (window->windowClass->iconId == 0 ||
+      !platform::FindResourceBytes(platform::ResourceKind::Icon, window->windowClass->iconId,
+                                   &bytes, &size)) {
+    return;
+  }
+  QPixmap icon;
+  if (icon.loadFromData(bytes, static_cast<uint>(size))) window->widget->setWindowIcon(icon);
+}
+
 const WindowClass* FindClass(const char* className) {
   if (className == nullptr) return nullptr;
   QtPlatform& platform = GetQtPlatform();
@@ -170,14 +188,6 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
   window->widget = new qtbackend::MainWidget(window, flags);
   window->widget->setWindowTitle(QString::fromUtf8(title != nullptr ? title : ""));
 
-  const uint8_t* iconBytes = nullptr;
-  size_t iconSize = 0;
-  if (windowClass->iconId != 0 &&
-      FindResourceBytes(ResourceKind::Icon, windowClass->iconId, &iconBytes, &iconSize)) {
-    QPixmap icon;
-    if (icon.loadFromData(iconBytes, static_cast<uint>(iconSize)))
-      window->widget->setWindowIcon(icon);
-  }
   if (windowClass->menu != nullptr) {
     window->menuBar = new QMenuBar(window->widget);
     window->menu.bar = window->menuBar;
@@ -212,6 +222,7 @@ void ShowPlatformWindow(WindowHandle handle) {
   window->widget->raise();
   window->widget->activateWindow();
   window->widget->setFocus();
+  qtbackend::GiveClassIcon(window);
   // A window manager frames the window while it maps it, so its frame (and
   // with it AdjustWindowRect) is known once the window is exposed. Bounded,
   // for a desktop that never exposes a window.
