@@ -659,12 +659,37 @@ class Measure:
     # Start-up beside the floor.
 
     def pinned_cores(self):
-        """The two cores the pinned rounds run on: as asked, else the last two
-        this process may use."""
+        """The two cores the pinned rounds run on: as asked, else the two this
+        process may use that were idlest over half a second (on a shared
+        machine a fixed pair may be the busiest)."""
         if self.args.floor_cores:
             return self.args.floor_cores
         allowed = sorted(os.sched_getaffinity(0))
-        return ",".join(str(c) for c in allowed[-2:]) if len(allowed) >= 2 else None
+        if len(allowed) < 2:
+            return None
+
+        def busy_and_total():
+            out = {}
+            with open("/proc/stat") as f:
+                for line in f:
+                    name = line.split(maxsplit=1)[0]
+                    if name.startswith("cpu") and name[3:].isdigit():
+                        values = [int(v) for v in line.split()[1:8]]
+                        out[int(name[3:])] = (sum(values) - values[3] - values[4], sum(values))
+            return out
+
+        before = busy_and_total()
+        time.sleep(0.5)
+        after = busy_and_total()
+
+        def load(cpu):
+            if cpu not in before or cpu not in after:
+                return 1.0
+            total = after[cpu][1] - before[cpu][1]
+            return (after[cpu][0] - before[cpu][0]) / total if total > 0 else 0.0
+
+        idlest = sorted(sorted(allowed, key=load)[:2])
+        return ",".join(str(c) for c in idlest)
 
     def startup_floor(self):
         """Launch to the window's map event and to the first pixels that are

@@ -72,8 +72,12 @@ struct QtWindow {
   // WM_MOUSELEAVE; and whether the pointer is over the client area.
   bool leaveTracking = false;
   bool pointerInside = false;
-  // Whether the class's icon was given (when the window was first shown).
-  bool iconGiven = false;
+  // The class's icon, decoded on a thread of its own from the window's
+  // creation until it is first shown; and whether the window's exposure was
+  // waited for (AwaitExposure).
+  std::thread iconDecoder;
+  QImage icon;
+  bool exposureAwaited = false;
   // The render device whose back buffer the view shows, and whether it has
   // presented a frame yet.
   QtRenderDevice* presenter = nullptr;
@@ -206,6 +210,10 @@ void TrackMenu(QtWindow* window);
 // Sizes the window and places the menu bar and game view for its client size.
 // A maximised or full-screen window keeps the size the window system gave it.
 void LayOut(QtWindow* window);
+// Waits, once per shown window, until the window system has exposed it and
+// with that framed it (see window_qt.cpp).
+void AwaitExposure(QtWindow* window);
+
 // Gives a window that has left the maximised state its own size again.
 void FinishRestore(QtWindow* window);
 // Places the menu bar and the game view in a window of this inner size.
