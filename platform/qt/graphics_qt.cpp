@@ -423,8 +423,7 @@ void PresentTarget(RenderDeviceHandle handle) {
 void DecodeTexturesAhead(const PictureBytes* pictures, int32_t count, uint32_t colourKey) {
   qtbackend::QtPlatform& platform = qtbackend::GetQtPlatform();
   // Asked once, at the start; a second request is left to the calls.
-  if (pictures == nullptr || platform.picturesAheadThread.joinable() ||
-      platform.picturesAheadCount > 0) {
+  if (pictures == nullptr || platform.picturesAheadCount > 0) {
     return;
   }
   const int32_t kept = std::min(count, kMaxTexturesAhead);
@@ -434,9 +433,23 @@ void DecodeTexturesAhead(const PictureBytes* pictures, int32_t count, uint32_t c
   }
   platform.picturesAheadCount = kept;
   platform.picturesAheadKey = colourKey;
-  // Only the back end's own decoder runs there: it needs nothing of Qt's
-  // application, which is made meanwhile. Whatever it does not decode, Qt's
-  // decoder takes at the call.
+  // Asked before Qt's application exists, the decoding starts once it is
+  // set up (StartPicturesAhead): beside Qt's own start, whose loading of
+  // libraries and fonts maps memory, the thread's page faults only slowed
+  // both down.
+  if (platform.application != nullptr) qtbackend::StartPicturesAhead();
+}
+
+}  // namespace platform
+
+namespace qtbackend {
+
+void StartPicturesAhead() {
+  QtPlatform& platform = GetQtPlatform();
+  if (platform.picturesAheadCount == 0 || platform.picturesAheadStarted) return;
+  platform.picturesAheadStarted = true;
+  // Only the back end's own decoder runs there; whatever it does not
+  // decode, Qt's decoder takes at the call.
   platform.picturesAheadThread = std::thread([&platform] {
     for (int i = 0; i < platform.picturesAheadCount; ++i) {
       qtbackend::QtPlatform::PictureAhead& picture = platform.picturesAhead[i];
@@ -451,10 +464,14 @@ void DecodeTexturesAhead(const PictureBytes* pictures, int32_t count, uint32_t c
   // A start-up that ends before every picture was taken still ends the
   // thread before the process does.
   std::atexit([] {
-    qtbackend::QtPlatform& ending = qtbackend::GetQtPlatform();
+    QtPlatform& ending = GetQtPlatform();
     if (ending.picturesAheadThread.joinable()) ending.picturesAheadThread.join();
   });
 }
+
+}  // namespace qtbackend
+
+namespace platform {
 
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
                                      uint32_t colourKey) {

@@ -117,6 +117,7 @@ struct QtPlatform {
   PictureAhead picturesAhead[platform::kMaxTexturesAhead];
   int picturesAheadCount = 0;
   uint32_t picturesAheadKey = 0;
+  bool picturesAheadStarted = false;
   std::thread picturesAheadThread;
 
   // A menu bar built from the last registered class's menu, never shown,
@@ -210,6 +211,8 @@ void TrackMenu(QtWindow* window);
 // Sizes the window and places the menu bar and game view for its client size.
 // A maximised or full-screen window keeps the size the window system gave it.
 void LayOut(QtWindow* window);
+// Starts decoding the pictures asked for by DecodeTexturesAhead, once.
+void StartPicturesAhead();
 // Waits, once per shown window, until the window system has exposed it and
 // with that framed it (see window_qt.cpp).
 void AwaitExposure(QtWindow* window);
