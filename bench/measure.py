@@ -9,6 +9,10 @@ reported:
   the game and for the desktop card games it is compared with), launch to the
   table green on screen, and launch to the first presented frame (from the
   frame-trace variant);
+- start-up beside the floor: launch to the window's map event and to the
+  first pixels of the game area that are not black (MIT-SHM), for the game
+  and the bare Qt window in interleaved rounds, free and pinned to two
+  cores, with the game's figure less the floor's per round;
 - peak memory: VmHWM at the idle title, for the game and the comparisons,
   and after a whole game played by mouse to its result screen;
 - side by side: each start-up and memory figure of the game as the median
