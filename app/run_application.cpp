@@ -37,6 +37,9 @@ constexpr const char* kEmptyError = "エラーが発生しました";
 void Initialise(AppState& app, const WindowConfig& config) {
   app.clientWidth = config.clientRect.right;
   app.clientHeight = config.clientRect.bottom;
+  // The pictures decode meanwhile; their textures are still made, and
+  // their failures still reported, at their place in the start-up loading.
+  DecodeStartUpTexturesAhead();
   WindowHost& host = GetWindowHost();
   if (!CreateMainWindow(config, host)) throw RunError{kWindowError};
   GraphicsDevice& graphics = GetGraphicsDevice();

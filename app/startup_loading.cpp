@@ -9,6 +9,8 @@
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
 #include "store/data_path.h"
@@ -65,6 +67,22 @@ void RemoveStaleTemporariesOf(const char* settingsPath, const char* recordRelati
 }
 
 }  // namespace
+
+void DecodeStartUpTexturesAhead() {
+  static_assert(sizeof kTextures / sizeof kTextures[0] <= platform::kMaxTexturesAhead);
+  platform::PictureBytes pictures[platform::kMaxTexturesAhead];
+  int32_t count = 0;
+  for (const TextureRow& row : kTextures) {
+    // As LoadTexture finds them; one not found is left to it to report.
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (platform::FindResourceBytes(platform::ResourceKind::Bitmap, row.resource & 0xFFFF, &bytes,
+                                    &size)) {
+      pictures[count++] = platform::PictureBytes{bytes, size};
+    }
+  }
+  platform::DecodeTexturesAhead(pictures, count, kKeyGreen);
+}
 
 bool LoadStartUpData(GameFlow& flow) {
   if (!LoadMarqueePlugin(GetMarqueePlugin())) DebugPrint("not found Marquee.dll\n");

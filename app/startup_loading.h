@@ -5,3 +5,8 @@
 struct GameFlow;
 
 bool LoadStartUpData(GameFlow& flow);
+
+// Hands the back end the pictures that LoadStartUpData will make textures
+// of, so that it may decode them while the window and devices are made. It
+// changes nothing of what LoadStartUpData does or reports.
+void DecodeStartUpTexturesAhead();

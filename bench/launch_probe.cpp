@@ -1,21 +1,35 @@
 // Starts a program and tells, on the monotonic clock, when it was launched
 // and when its first top-level window was mapped (made visible) on the X
-// display, and optionally when that window first showed a given colour. The
-// same measurement serves the game and the programs it is compared with.
+// display, and optionally when that window first showed a given colour, or
+// its first pixels in the game area. The same measurement serves the game and
+// the programs it is compared with.
 //
-//   flipwell_launch_probe [--colour RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]
+//   flipwell_launch_probe [--colour RRGGBB] [--pixels] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
 // Prints "pid N", "launch-ns N", "map-ns N", "window N" (the X window's id)
 // and, with --colour, "colour-ns N"
 // (or "colour-ns -1" when the colour never showed), one per line, as soon as
 // each is known, then waits for the program and exits with its status.
+//
+// With --pixels it prints "pixels-ns N": when the first pixel that is not
+// black showed in the game area, the 4:3 part at the bottom of the window
+// below its menu bar (as the player's eye would first see a picture there),
+// read through MIT-SHM every --poll-us microseconds (1000 unless told), and
+// "pixels-poll-us N", the mean time between two reads. The X server starts a
+// mapped window's area black here (Xvfb's root is black under it, and the
+// programs measured paint their windows themselves), so the first pixel that
+// is not black is the program's own picture.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,10 +77,78 @@ int IgnoreErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
+// Waits for the first pixel of the window's game area that is not black and
+// returns when it was read, or -1 at the deadline. readsOut: reads made.
+int64_t FirstPixels(Display* display, Window window, int64_t deadline, int64_t pollNs,
+                    long* readsOut) {
+  *readsOut = 0;
+  XWindowAttributes attributes;
+  if (XShmQueryExtension(display) == False ||
+      XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0) {
+    return -1;
+  }
+  // The game area fills the window's width and keeps 4:3 below the menu.
+  const int width = attributes.width;
+  const int height = std::min(attributes.height, width * 3 / 4);
+  const int top = attributes.height - height;
+  XShmSegmentInfo segment{};
+  XImage* image = XShmCreateImage(
+      display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+      &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (image == nullptr) return -1;
+  const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment.shmid < 0) return -1;
+  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  segment.readOnly = False;
+  XShmAttach(display, &segment);
+  XSync(display, False);
+  // Marked for removal now, so that it goes with the process however it ends.
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  int64_t seen = -1;
+  while (NowNanoseconds() < deadline) {
+    std::memset(image->data, 0, bytes);
+    // A window that is not viewable yet cannot be read; the read then fails
+    // and the picture stays black.
+    XShmGetImage(display, window, image, 0, top, AllPlanes);
+    const int64_t now = NowNanoseconds();
+    ++*readsOut;
+    bool ink = false;
+    for (int y = 0; y < height && !ink; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
+      for (int x = 0; x < width; ++x) {
+        if ((row[x] & 0xFFFFFF) != 0) {
+          ink = true;
+          break;
+        }
+      }
+    }
+    if (ink) {
+      seen = now;
+      break;
+    }
+    const int64_t next = now + pollNs;
+    while (NowNanoseconds() < next) {
+      const int64_t left = next - NowNanoseconds();
+      if (left > 0) {
+        timespec pause{0, static_cast<long>(left)};
+        nanosleep(&pause, nullptr);
+      }
+    }
+  }
+  XShmDetach(display, &segment);
+  XSync(display, False);
+  shmdt(segment.shmaddr);
+  XDestroyImage(image);
+  return seen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool wantColour = false;
+  bool wantPixels = false;
+  int64_t pollNs = 1000000;
   unsigned long colour = 0;
   double timeoutSeconds = 30.0;
   int first = 1;
@@ -74,6 +156,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[first], "--colour") == 0 && first + 1 < argc) {
       wantColour = true;
       colour = std::strtoul(argv[++first], nullptr, 16);
+    } else if (std::strcmp(argv[first], "--pixels") == 0) {
+      wantPixels = true;
+    } else if (std::strcmp(argv[first], "--poll-us") == 0 && first + 1 < argc) {
+      pollNs = static_cast<int64_t>(std::atoll(argv[++first])) * 1000;
     } else if (std::strcmp(argv[first], "--timeout") == 0 && first + 1 < argc) {
       timeoutSeconds = std::atof(argv[++first]);
     } else if (std::strcmp(argv[first], "--") == 0) {
@@ -84,8 +170,11 @@ int main(int argc, char** argv) {
     }
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: %s [--colour RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--colour RRGGBB] [--pixels] [--poll-us N] [--timeout SECONDS] -- PROGRAM "
+        "[ARGS...]\n",
+        argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -139,6 +228,12 @@ int main(int argc, char** argv) {
   }
   if (mapped == 0) Say("map-ns", -1);
 
+  if (wantPixels && mapped != 0) {
+    long reads = 0;
+    const int64_t from = NowNanoseconds();
+    Say("pixels-ns", FirstPixels(display, mapped, deadline, pollNs, &reads));
+    Say("pixels-poll-us", reads > 0 ? (NowNanoseconds() - from) / reads / 1000 : 0);
+  }
   if (wantColour && mapped != 0) {
     int64_t seen = -1;
     while (NowNanoseconds() < deadline) {

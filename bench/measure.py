@@ -9,6 +9,10 @@ reported:
   the game and for the desktop card games it is compared with), launch to the
   table green on screen, and launch to the first presented frame (from the
   frame-trace variant);
+- start-up beside the floor: launch to the window's map event and to the
+  first pixels of the game area that are not black (MIT-SHM), for the game
+  and the bare Qt window in interleaved rounds, free and pinned to two
+  cores, with the game's figure less the floor's per round;
 - peak memory: VmHWM at the idle title, for the game and the comparisons,
   and after a whole game played by mouse to its result screen;
 - side by side: each start-up and memory figure of the game as the median
@@ -66,12 +70,15 @@ def median(values):
 class Program:
     """One launch of a program through the probe, in its own folder and home."""
 
-    def __init__(self, probe, binary, folder, env, colour=None, timeout=20):
+    def __init__(self, probe, binary, folder, env, colour=None, timeout=20, pixels=False, cores=None):
         self.stderr_path = os.path.join(folder, "stderr.txt")
         self.stderr = open(self.stderr_path, "w")
-        command = [probe, "--timeout", str(timeout)]
+        # Pinned, the probe and the program it starts share the cores named.
+        command = (["taskset", "-c", cores] if cores else []) + [probe, "--timeout", str(timeout)]
         if colour:
             command += ["--colour", colour]
+        if pixels:
+            command += ["--pixels"]
         command += ["--", binary]
         self.probe = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.PIPE,
                                       stderr=self.stderr, text=True)
@@ -79,6 +86,8 @@ class Program:
         wanted = {"pid", "launch-ns", "map-ns", "window"}
         if colour:
             wanted.add("colour-ns")
+        if pixels:
+            wanted |= {"pixels-ns", "pixels-poll-us"}
         while not wanted <= self.facts.keys():
             line = self.probe.stdout.readline()
             if not line:
@@ -277,12 +286,12 @@ class Measure:
             os.makedirs(os.path.join(path, "home"))
         return path
 
-    def launch(self, name, binary, colour=None, extra_env=None):
+    def launch(self, name, binary, colour=None, extra_env=None, pixels=False, cores=None):
         path = self.folder(name)
         env = dict(self.env)
         env["HOME"] = os.path.join(path, "home")
         env.update(extra_env or {})
-        return Program(self.probe, binary, path, env, colour=colour)
+        return Program(self.probe, binary, path, env, colour=colour, pixels=pixels, cores=cores)
 
     # Start-up and peak memory.
 
@@ -651,6 +660,86 @@ class Measure:
             "max_ms": max(after_send, default=None), "median_from_send_ms": median(before_send),
             "poll_us": median(polls), "samples": after_send, "presses": len(cards) * self.args.runs}
 
+    # Start-up beside the floor.
+
+    def pinned_cores(self):
+        """The two cores the pinned rounds run on: as asked, else the two this
+        process may use that were idlest over half a second (on a shared
+        machine a fixed pair may be the busiest)."""
+        if self.args.floor_cores:
+            return self.args.floor_cores
+        allowed = sorted(os.sched_getaffinity(0))
+        if len(allowed) < 2:
+            return None
+
+        def busy_and_total():
+            out = {}
+            with open("/proc/stat") as f:
+                for line in f:
+                    name = line.split(maxsplit=1)[0]
+                    if name.startswith("cpu") and name[3:].isdigit():
+                        values = [int(v) for v in line.split()[1:8]]
+                        out[int(name[3:])] = (sum(values) - values[3] - values[4], sum(values))
+            return out
+
+        before = busy_and_total()
+        time.sleep(0.5)
+        after = busy_and_total()
+
+        def load(cpu):
+            if cpu not in before or cpu not in after:
+                return 1.0
+            total = after[cpu][1] - before[cpu][1]
+            return (after[cpu][0] - before[cpu][0]) / total if total > 0 else 0.0
+
+        idlest = sorted(sorted(allowed, key=load)[:2])
+        return ",".join(str(c) for c in idlest)
+
+    def startup_floor(self):
+        """Launch to the window's map event and to the first pixels that are
+        not black in the game area (read through MIT-SHM by the launch
+        probe), for the game as built and the bare Qt window (the floor),
+        launched in turn: game, floor, game, floor. The same again with both
+        pinned to two cores. Each program keeps its folder across rounds, as
+        a player's does; the first round of each pass (the game's first
+        start writes its settings and record files) is dropped, but in the
+        quick mode. Per round, the game's figure less the floor's."""
+        if not os.access(self.qt_baseline, os.X_OK):
+            raise RuntimeError("no bare Qt window to measure beside (flipwell_qt_baseline)")
+        passes = [("free", None)]
+        cores = self.pinned_cores()
+        if cores:
+            passes.append((f"pinned to cores {cores}", cores))
+        warm_up = 0 if self.args.quick else 1
+        out = {}
+        for label, pin in passes:
+            samples = {"flipwell": {"map": [], "pixels": []}, "floor": {"map": [], "pixels": []}}
+            polls = []
+            for round_number in range(warm_up + self.args.floor_rounds):
+                this_round = {}
+                for name, binary in (("flipwell", self.game), ("floor", self.qt_baseline)):
+                    program = self.launch(f"floor step {name}", binary, pixels=True, cores=pin)
+                    program.stop()
+                    this_round[name] = (program.ms_after_launch("map-ns"), program.ms_after_launch("pixels-ns"))
+                    if program.facts.get("pixels-poll-us"):
+                        polls.append(program.facts["pixels-poll-us"])
+                if round_number < warm_up:
+                    continue
+                for name, (mapped, pixels) in this_round.items():
+                    samples[name]["map"].append(mapped)
+                    samples[name]["pixels"].append(pixels)
+                log(f"start-up beside the floor, {label}: game map {fmt(this_round['flipwell'][0])} ms, "
+                    f"pixels {fmt(this_round['flipwell'][1])} ms; floor map {fmt(this_round['floor'][0])} ms, "
+                    f"pixels {fmt(this_round['floor'][1])} ms")
+            figures = {}
+            for key in ("map", "pixels"):
+                game, floor = samples["flipwell"][key], samples["floor"][key]
+                differences = [g - f for g, f in zip(game, floor) if g is not None and f is not None]
+                figures[key] = {"flipwell": spread(game), "floor": spread(floor), "after_floor": spread(differences)}
+            out[label] = {"figures": figures, "rounds": self.args.floor_rounds, "poll_us": median(polls),
+                          "samples": samples}
+        self.results["startup_floor"] = out
+
     # Google benchmarks.
 
     def benchmarks(self):
@@ -711,7 +800,7 @@ class Measure:
         self.results["machine"] = self.machine()
         self.start_bus()
         try:
-            actions = {"startup": (self.startup_and_memory, self.openal_context),
+            actions = {"startup": (self.startup_and_memory, self.openal_context), "floor": (self.startup_floor,),
                        "game": (self.whole_game_memory,), "idle": (self.idle_cpu,),
                        "pacing": (self.pacing,), "latency": (self.click_latency,), "bench": (self.benchmarks,)}
             for step in self.steps():
@@ -732,7 +821,7 @@ class Measure:
         return self.results
 
 
-STEPS = ("startup", "game", "idle", "pacing", "latency", "bench")
+STEPS = ("startup", "floor", "game", "idle", "pacing", "latency", "bench")
 
 
 def missing_figures(results, measure):
@@ -756,6 +845,11 @@ def missing_figures(results, measure):
                 need("startup", startup.get(name, {}).get(key), f"{name} {key}")
         for case in ("game", "sends", "sources"):
             need("startup", results.get("openal_context_mb", {}).get(case), f"OpenAL context, {case}")
+    if "floor" in steps:
+        for label, r in results.get("startup_floor", {}).items():
+            for key in ("map", "pixels"):
+                for who in ("flipwell", "floor", "after_floor"):
+                    need("floor", r["figures"][key][who]["median"], f"{label}: {who} {key}")
     if "game" in steps:
         need("game", results.get("whole_game_hwm", {}).get("median"), "peak memory after a whole game")
     if "idle" in steps:
@@ -782,6 +876,29 @@ def missing_figures(results, measure):
 
 def card_centre(n):
     return 28 + 53 * (n % 12), 41 + 78 * (n // 12)
+
+
+def spread(values):
+    """Median, lowest and highest of what was taken."""
+    values = [v for v in values if v is not None]
+    return {"median": median(values), "min": min(values, default=None), "max": max(values, default=None),
+            "count": len(values)}
+
+
+def print_startup_floor(results):
+    print("\nStart-up beside the bare Qt window (the floor), interleaved rounds: ms after launch to the"
+          " window's map event\nand to its first pixels that are not black in the game area (MIT-SHM);"
+          " median (lowest to highest), and per round the game's figure less the floor's")
+    print(f"{'rounds':<34} {'figure':<14} {'flipwell':>22} {'floor':>22} {'game - floor':>22}")
+    for label, r in results["startup_floor"].items():
+        for key, what in (("map", "window mapped"), ("pixels", "first pixels")):
+            cells = []
+            for who in ("flipwell", "floor", "after_floor"):
+                s = r["figures"][key][who]
+                cells.append(f"{fmt(s['median'])} ({fmt(s['min'])} to {fmt(s['max'])})")
+            print(f"{label + ', ' + str(r['rounds']) + ' rounds':<34} {what:<14}"
+                  + "".join(f" {c:>22}" for c in cells))
+        print(f"{'':<34} (game area read every {fmt(r['poll_us'], '{:.0f}')} µs)")
 
 
 def interval_summary(intervals):
@@ -873,6 +990,8 @@ def print_table(results):
             trails = [n for n in others if row["others"][n]["ratio"] is not None and row["others"][n]["ratio"] >= 1]
             print(f"{row['figure']}: leads " + (", ".join(leads) or "none")
                   + "; trails " + (", ".join(trails) or "none"))
+    if results.get("startup_floor"):
+        print_startup_floor(results)
     if results.get("whole_game_hwm"):
         g = results["whole_game_hwm"]
         print(f"Peak memory (VmHWM) after a whole game, at its result screen: {fmt(g['median'])} MB"
@@ -947,6 +1066,9 @@ def main():
     parser.add_argument("--bench-repetitions", type=int, default=5)
     parser.add_argument("--bench-filter", default="")
     parser.add_argument("--no-comparisons", action="store_true")
+    parser.add_argument("--floor-rounds", type=int, default=15,
+                        help="rounds of the start-up beside the floor, in each pass (free and pinned)")
+    parser.add_argument("--floor-cores", help="the two cores of the pinned pass, as taskset -c takes them")
     parser.add_argument("--game-runs", type=int, default=3, help="whole games played for the peak memory after one")
     parser.add_argument("--bench-min-time", type=float, help="seconds each benchmark runs at the least")
     parser.add_argument("--only", action="append", choices=STEPS)
@@ -958,7 +1080,7 @@ def main():
     # The programs run in folders of their own.
     args.build = os.path.abspath(args.build)
     if args.quick:
-        args.runs = args.idle_runs = args.game_runs = args.bench_repetitions = 1
+        args.runs = args.idle_runs = args.game_runs = args.bench_repetitions = args.floor_rounds = 1
         args.idle_seconds = args.pacing_seconds = 2.0
         args.settle = 1.0
         args.bench_min_time = 0.01

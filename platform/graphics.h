@@ -39,6 +39,20 @@ bool BeginScene(RenderDeviceHandle device);
 void EndScene(RenderDeviceHandle device);
 void PresentTarget(RenderDeviceHandle device);
 
+// Pictures that CreateTextureFromImage will be asked for, in their bitmaps'
+// bytes (resources that stay readable for the whole run) with one colour key.
+// A back end may decode them beside other work of the start-up, and
+// CreateTextureFromImage with the same bytes, size and key then takes what
+// was decoded. Nothing is reported here: a picture that does not decode
+// fails at CreateTextureFromImage, as without this call. At most
+// kMaxTexturesAhead pictures; more are left to CreateTextureFromImage.
+struct PictureBytes {
+  const uint8_t* bytes;
+  size_t size;
+};
+inline constexpr int32_t kMaxTexturesAhead = 8;
+void DecodeTexturesAhead(const PictureBytes* pictures, int32_t count, uint32_t colourKey);
+
 // A texture from the bytes of a bitmap: texels of exactly colourKey become
 // transparent black, all others opaque. Null when the bytes do not decode.
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,

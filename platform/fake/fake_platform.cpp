@@ -453,6 +453,12 @@ void PresentTarget(RenderDeviceHandle /*device*/) {
   if (state.onPresent) state.onPresent();
 }
 
+void DecodeTexturesAhead(const PictureBytes*, int32_t, uint32_t) {
+  // Nothing is decoded ahead: every texture is made at its call, as it
+  // would be after a decoding ahead that failed.
+  fake::NoteCall("DecodeTexturesAhead");
+}
+
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
                                      uint32_t colourKey) {
   fake::FakeState& state = Fake();

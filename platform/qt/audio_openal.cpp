@@ -58,7 +58,10 @@ class StagingBlock {
  public:
   bool Map(uint32_t bytes, uint8_t fill) {
     Unmap();
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Populated at once: faulting a megabyte of music in page by page cost
+    // the start-up about a millisecond more.
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (memory == MAP_FAILED) return false;
     data_ = static_cast<uint8_t*>(memory);
     size_ = bytes;
@@ -71,6 +74,14 @@ class StagingBlock {
     size_ = 0;
   }
   uint8_t* Data() const { return data_; }
+  // Takes the other block's memory; the other is left empty.
+  void TakeFrom(StagingBlock& other) {
+    Unmap();
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
   StagingBlock() = default;
   StagingBlock(const StagingBlock&) = delete;
   StagingBlock& operator=(const StagingBlock&) = delete;
@@ -90,6 +101,9 @@ struct SoundBufferObject {
   float gain = 1.0f;
   bool locked = false;
   StagingBlock staging;  // what a lock hands out, while locked
+  // The staging still holds the silence the buffer's creation uploaded,
+  // which its first lock hands out instead of mapping and filling afresh.
+  bool stagingSilent = false;
 };
 
 namespace {
@@ -350,6 +364,9 @@ SoundBufferHandle CreateSoundBuffer(SoundDeviceHandle device, const WaveFormat& 
   buffer->device = device;
   buffer->store = store;
   buffer->source = source;
+  // A sound is filled right after it is made; its first lock takes this.
+  buffer->staging.TakeFrom(silence);
+  buffer->stagingSilent = true;
   store->references = 1;
   store->users.push_back(buffer);
   ++device->references;
@@ -386,7 +403,8 @@ bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, 
   // extension). Filling a sound's buffer is the one lock the program makes.
   const SoundSampleStore* store = buffer->store;
   if (offset != 0 || bytes != store->size) return false;
-  if (!buffer->staging.Map(bytes, store->silence)) return false;
+  if (!buffer->stagingSilent && !buffer->staging.Map(bytes, store->silence)) return false;
+  buffer->stagingSilent = false;
   *part1 = buffer->staging.Data();
   *bytes1 = bytes;
   *part2 = nullptr;

@@ -68,7 +68,18 @@ bool PluginInstalled(const QString& key) {
   for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
     if (DeclaresPlatform(plugin.metaData(), key)) return true;
   }
-  for (const QString& folder : PluginFolders()) {
+  const QStringList folders = PluginFolders();
+  // Qt's own plug-ins are named after their key (libqxcb.so for "xcb"): that
+  // file is read first, which spares reading the declarations of the ten or
+  // so others in the folder. Any other file may still declare the key.
+  const QString named = QStringLiteral("libq") + key + QStringLiteral(".so");
+  for (const QString& folder : folders) {
+    const QString path = QDir(folder).absoluteFilePath(named);
+    if (QFileInfo::exists(path) && DeclaresPlatform(QPluginLoader(path).metaData(), key)) {
+      return true;
+    }
+  }
+  for (const QString& folder : folders) {
     const QDir dir(folder);
     for (const QString& file : dir.entryList(QDir::Files)) {
       const QString path = dir.absoluteFilePath(file);

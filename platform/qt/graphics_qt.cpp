@@ -8,7 +8,9 @@
 #include <QTransform>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/graphics.h"
 #include "platform/little_endian.h"
@@ -412,11 +414,77 @@ void PresentTarget(RenderDeviceHandle handle) {
   if (view->isVisible()) view->repaint();
 }
 
+void DecodeTexturesAhead(const PictureBytes* pictures, int32_t count, uint32_t colourKey) {
+  qtbackend::QtPlatform& platform = qtbackend::GetQtPlatform();
+  // Asked once, at the start; a second request is left to the calls.
+  if (pictures == nullptr || platform.picturesAheadCount > 0) {
+    return;
+  }
+  const int32_t kept = std::min(count, kMaxTexturesAhead);
+  for (int32_t i = 0; i < kept; ++i) {
+    platform.picturesAhead[i].bytes = pictures[i].bytes;
+    platform.picturesAhead[i].size = pictures[i].size;
+  }
+  platform.picturesAheadCount = kept;
+  platform.picturesAheadKey = colourKey;
+  // Asked before Qt's application exists, the decoding starts once it is
+  // set up (StartPicturesAhead): beside Qt's own start, whose loading of
+  // libraries and fonts maps memory, the thread's page faults only slowed
+  // both down.
+  if (platform.application != nullptr) qtbackend::StartPicturesAhead();
+}
+
+}  // namespace platform
+
+namespace qtbackend {
+
+void StartPicturesAhead() {
+  QtPlatform& platform = GetQtPlatform();
+  if (platform.picturesAheadCount == 0 || platform.picturesAheadStarted) return;
+  platform.picturesAheadStarted = true;
+  // Only the back end's own decoder runs there; whatever it does not
+  // decode, Qt's decoder takes at the call.
+  platform.picturesAheadThread = std::thread([&platform] {
+    for (int i = 0; i < platform.picturesAheadCount; ++i) {
+      qtbackend::QtPlatform::PictureAhead& picture = platform.picturesAhead[i];
+      QImage texels;
+      if (picture.bytes != nullptr && picture.size <= 0x7FFFFFFF &&
+          qtbackend::DecodePaletteBitmap(picture.bytes, picture.size, platform.picturesAheadKey,
+                                         &texels)) {
+        picture.texels = texels;
+      }
+    }
+  });
+  // A start-up that ends before every picture was taken still ends the
+  // thread before the process does.
+  std::atexit([] {
+    QtPlatform& ending = GetQtPlatform();
+    if (ending.picturesAheadThread.joinable()) ending.picturesAheadThread.join();
+  });
+}
+
+}  // namespace qtbackend
+
+namespace platform {
+
 TextureHandle CreateTextureFromImage(RenderDeviceHandle device, const uint8_t* bytes, size_t size,
                                      uint32_t colourKey) {
   if (device == nullptr || bytes == nullptr || size == 0 || size > 0x7FFFFFFF) return nullptr;
   QImage texels;
-  if (!qtbackend::DecodePaletteBitmap(bytes, size, colourKey, &texels)) {
+  qtbackend::QtPlatform& platform = qtbackend::GetQtPlatform();
+  if (platform.picturesAheadThread.joinable()) platform.picturesAheadThread.join();
+  if (colourKey == platform.picturesAheadKey) {
+    for (int i = 0; i < platform.picturesAheadCount; ++i) {
+      qtbackend::QtPlatform::PictureAhead& picture = platform.picturesAhead[i];
+      if (picture.bytes == bytes && picture.size == size && !picture.texels.isNull()) {
+        // Taken once: a second texture of the same bytes is decoded afresh.
+        texels = std::move(picture.texels);
+        picture.texels = QImage();
+        break;
+      }
+    }
+  }
+  if (texels.isNull() && !qtbackend::DecodePaletteBitmap(bytes, size, colourKey, &texels)) {
     QImage decoded = QImage::fromData(bytes, static_cast<int>(size));
     if (decoded.isNull()) return nullptr;
     decoded.convertTo(QImage::Format_ARGB32);

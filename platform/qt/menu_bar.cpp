@@ -54,24 +54,28 @@ void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner
   bar->setNativeMenuBar(false);
   for (int32_t d = 0; d < desc.dropDownCount; ++d) {
     const platform::MenuDropDownDesc& dropDown = desc.dropDowns[d];
-    QMenu* popup = bar->addMenu(QString::fromUtf8(dropDown.caption));
-    if (owner != nullptr) {
-      // The drop-down opens without blocking; the pump hands the program a
-      // WM_SYSCOMMAND for it at once, and its default processing tracks the
-      // menu until it closes. A switch to another drop-down along the bar
-      // happens inside that tracking and needs none.
-      QObject::connect(popup, &QMenu::aboutToShow, [owner] {
-        QtPlatform& platform = GetQtPlatform();
-        if (platform.trackingMenu) return;
-        platform.menuOpened = owner;
-        platform.menuOpenedByKey = QGuiApplication::mouseButtons() == Qt::NoButton;
-      });
+    if (owner == nullptr) {
+      // A bar that is only measured needs its captions alone: the bar lays
+      // out a caption alike with or without its drop-down, and making the
+      // drop-downs and their items cost the start-up several milliseconds.
+      bar->addAction(QString::fromUtf8(dropDown.caption));
+      continue;
     }
+    QMenu* popup = bar->addMenu(QString::fromUtf8(dropDown.caption));
+    // The drop-down opens without blocking; the pump hands the program a
+    // WM_SYSCOMMAND for it at once, and its default processing tracks the
+    // menu until it closes. A switch to another drop-down along the bar
+    // happens inside that tracking and needs none.
+    QObject::connect(popup, &QMenu::aboutToShow, [owner] {
+      QtPlatform& platform = GetQtPlatform();
+      if (platform.trackingMenu) return;
+      platform.menuOpened = owner;
+      platform.menuOpenedByKey = QGuiApplication::mouseButtons() == Qt::NoButton;
+    });
     for (int32_t i = 0; i < dropDown.itemCount; ++i) {
       const platform::MenuItemDesc& item = dropDown.items[i];
       QAction* action = popup->addAction(QString::fromUtf8(item.caption));
       action->setIconVisibleInMenu(true);
-      if (owner == nullptr) continue;
       const int32_t commandId = item.commandId;
       QObject::connect(action, &QAction::triggered, [owner, commandId] {
         if (FindWindow(HandleOf(owner)) == nullptr) return;

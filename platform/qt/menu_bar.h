@@ -27,7 +27,8 @@ struct QtMenu {
 };
 
 // Builds the drop-downs of a menu description into a bar. With an owner,
-// each item posts WM_COMMAND with its id and is recorded in menu.
+// each item posts WM_COMMAND with its id and is recorded in menu; without,
+// the bar is only measured and gets the drop-downs' captions alone.
 void BuildMenuBar(QMenuBar* bar, const platform::MenuDesc& desc, QtWindow* owner, QtMenu* menu);
 // The menu a handle points at, or null for a stale or foreign handle.
 QtMenu* FindMenu(platform::MenuHandle menu);

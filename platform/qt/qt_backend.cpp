@@ -135,6 +135,7 @@ void SetUpApplication(QApplication* application) {
   // of the window. Not before this point: started with the application
   // itself it only slowed Qt's own start by as much as it saved.
   platform::OpenSoundOutputAhead();
+  StartPicturesAhead();
   // Qt's timers count whole milliseconds and round up, so a wait bounded by
   // one ends up to two milliseconds after its time; a frame would last that
   // much longer than its slot. A timer of the system's, set to the very

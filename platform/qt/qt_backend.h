@@ -10,8 +10,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/qt/menu_bar.h"
 #include "platform/types.h"
 #include "platform/window.h"
@@ -70,6 +72,12 @@ struct QtWindow {
   // WM_MOUSELEAVE; and whether the pointer is over the client area.
   bool leaveTracking = false;
   bool pointerInside = false;
+  // The class's icon, decoded on a thread of its own from the window's
+  // creation until it is first shown; and whether the window's exposure was
+  // waited for (AwaitExposure).
+  std::thread iconDecoder;
+  QImage icon;
+  bool exposureAwaited = false;
   // The render device whose back buffer the view shows, and whether it has
   // presented a frame yet.
   QtRenderDevice* presenter = nullptr;
@@ -98,6 +106,20 @@ struct QtPlatform {
   static constexpr int kMaxClasses = 8;
   WindowClass classes[kMaxClasses];
   int classCount = 0;
+  // Pictures decoded on a thread of their own while Qt starts
+  // (DecodeTexturesAhead); CreateTextureFromImage takes them once the thread
+  // has ended. A picture taken or not decoded has a null image.
+  struct PictureAhead {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    QImage texels;
+  };
+  PictureAhead picturesAhead[platform::kMaxTexturesAhead];
+  int picturesAheadCount = 0;
+  uint32_t picturesAheadKey = 0;
+  bool picturesAheadStarted = false;
+  std::thread picturesAheadThread;
+
   // A menu bar built from the last registered class's menu, never shown,
   // measured by AdjustWindowRect before any window of the class exists.
   QMenuBar* probeMenuBar = nullptr;
@@ -189,6 +211,12 @@ void TrackMenu(QtWindow* window);
 // Sizes the window and places the menu bar and game view for its client size.
 // A maximised or full-screen window keeps the size the window system gave it.
 void LayOut(QtWindow* window);
+// Starts decoding the pictures asked for by DecodeTexturesAhead, once.
+void StartPicturesAhead();
+// Waits, once per shown window, until the window system has exposed it and
+// with that framed it (see window_qt.cpp).
+void AwaitExposure(QtWindow* window);
+
 // Gives a window that has left the maximised state its own size again.
 void FinishRestore(QtWindow* window);
 // Places the menu bar and the game view in a window of this inner size.

@@ -34,6 +34,8 @@ QMenuBar* MenuBarOf(platform::WindowHandle window) {
   return found != nullptr ? found->menuBar : nullptr;
 }
 
+QMenuBar* MeasuringMenuBar() { return qtbackend::GetQtPlatform().probeMenuBar; }
+
 QAction* MenuActionOf(platform::WindowHandle window, int32_t commandId) {
   qtbackend::QtWindow* found = qtbackend::FindWindow(window);
   if (found == nullptr) return nullptr;

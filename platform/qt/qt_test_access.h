@@ -21,6 +21,8 @@ namespace qttest {
 QWidget* WindowWidget(platform::WindowHandle window);
 QWidget* ClientWidget(platform::WindowHandle window);
 QMenuBar* MenuBarOf(platform::WindowHandle window);
+// The bar AdjustWindowRect measures before any window of the class exists.
+QMenuBar* MeasuringMenuBar();
 // The action of the menu item with this command id, or null.
 QAction* MenuActionOf(platform::WindowHandle window, int32_t commandId);
 // Whether the item with this command id carries a check mark, as

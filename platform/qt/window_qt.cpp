@@ -35,6 +35,54 @@ struct Margins {
   int bottom = 0;
 };
 
+}  // namespace
+
+// A window manager frames the window while it maps it, so its frame (and
+// with it AdjustWindowRect) is known once the window is exposed. Waited for
+// once per window, where the frame is first needed rather than when the
+// window is shown, so that the first frame is drawn while the window system
+// maps the window. Bounded, for a desktop that never exposes a window.
+void AwaitExposure(QtWindow* window) {
+  if (window->exposureAwaited || !window->widget->isVisible()) return;
+  window->exposureAwaited = true;
+  QWindow* native = window->widget->windowHandle();
+  QElapsedTimer waited;
+  waited.start();
+  while (native != nullptr && !native->isExposed() && waited.elapsed() < kExposeWaitMilliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!native->isExposed()) QThread::msleep(1);
+  }
+}
+
+namespace {
+
+// Decoding the class's icon takes a few milliseconds; it runs beside the
+// rest of the start-up from the window's creation, and the window takes the
+// picture when it is first shown.
+void StartIconDecode(QtWindow* window) {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (window->windowClass->iconId == 0 ||
+      !platform::FindResourceBytes(platform::ResourceKind::Icon, window->windowClass->iconId,
+                                   &bytes, &size) ||
+      size > 0x7FFFFFFF) {
+    return;
+  }
+  window->iconDecoder = std::thread(
+      [window, bytes, size] { window->icon = QImage::fromData(bytes, static_cast<int>(size)); });
+}
+
+void TakeIcon(QtWindow* window) {
+  if (!window->iconDecoder.joinable()) return;
+  window->iconDecoder.join();
+  if (!window->icon.isNull()) window->widget->setWindowIcon(QPixmap::fromImage(window->icon));
+  window->icon = QImage();
+}
+
+}  // namespace
+
+namespace {
+
 Margins FrameOf(const QWidget* widget) {
   const QRect inner = widget->geometry();
   const QRect outer = widget->frameGeometry();
@@ -51,13 +99,15 @@ bool HasFrame(const Margins& m) {
 Margins KnownFrame() {
   for (QtWindow* window : GetQtPlatform().windows) {
     if (!window->widget->isVisible()) continue;
+    AwaitExposure(window);
     const Margins frame = FrameOf(window->widget);
     if (HasFrame(frame)) return frame;
   }
   return {};
 }
 
-Margins FrameFor(const QtWindow* window) {
+Margins FrameFor(QtWindow* window) {
+  AwaitExposure(window);
   const Margins own = FrameOf(window->widget);
   return HasFrame(own) ? own : KnownFrame();
 }
@@ -170,14 +220,7 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
   window->widget = new qtbackend::MainWidget(window, flags);
   window->widget->setWindowTitle(QString::fromUtf8(title != nullptr ? title : ""));
 
-  const uint8_t* iconBytes = nullptr;
-  size_t iconSize = 0;
-  if (windowClass->iconId != 0 &&
-      FindResourceBytes(ResourceKind::Icon, windowClass->iconId, &iconBytes, &iconSize)) {
-    QPixmap icon;
-    if (icon.loadFromData(iconBytes, static_cast<uint>(iconSize)))
-      window->widget->setWindowIcon(icon);
-  }
+  qtbackend::StartIconDecode(window);
   if (windowClass->menu != nullptr) {
     window->menuBar = new QMenuBar(window->widget);
     window->menu.bar = window->menuBar;
@@ -208,26 +251,21 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, uint
 void ShowPlatformWindow(WindowHandle handle) {
   QtWindow* window = FindWindow(handle);
   if (window == nullptr) return;
+  qtbackend::TakeIcon(window);
   window->widget->show();
   window->widget->raise();
   window->widget->activateWindow();
   window->widget->setFocus();
-  // A window manager frames the window while it maps it, so its frame (and
-  // with it AdjustWindowRect) is known once the window is exposed. Bounded,
-  // for a desktop that never exposes a window.
-  QWindow* native = window->widget->windowHandle();
-  QElapsedTimer waited;
-  waited.start();
-  while (native != nullptr && !native->isExposed() &&
-         waited.elapsed() < qtbackend::kExposeWaitMilliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!native->isExposed()) QThread::msleep(1);
-  }
+  // A Wayland compositor takes no picture before it has sized the window,
+  // so there the window is exposed before the program goes on to draw.
+  if (!CanPlaceWindows()) qtbackend::AwaitExposure(window);
 }
 
 void DestroyPlatformWindow(WindowHandle handle) {
   QtWindow* window = FindWindow(handle);
   if (window == nullptr) return;
+  // A window destroyed before it was shown still waits for its icon's thread.
+  if (window->iconDecoder.joinable()) window->iconDecoder.join();
   qtbackend::QtPlatform& platform = GetQtPlatform();
   platform.windows.erase(std::find(platform.windows.begin(), platform.windows.end(), window));
   platform.ring.RemoveWindow(handle);
@@ -265,6 +303,7 @@ bool AdjustWindowRect(Rect* rect, uint32_t style, bool hasMenu) {
 bool GetWindowRect(WindowHandle handle, Rect* outer) {
   QtWindow* window = FindWindow(handle);
   if (window == nullptr || outer == nullptr) return false;
+  qtbackend::AwaitExposure(window);
   const QRect frame = window->widget->frameGeometry();
   *outer =
       Rect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -206,6 +207,34 @@ TEST_F(OpenAlTest, LockHandsOutTheWholeBufferOnly) {
   EXPECT_FALSE(platform::UnlockSoundBuffer(buffer, p1, n1, p2, n2));
   ASSERT_TRUE(platform::LockSoundBuffer(buffer, 0, 12, &q1, &m1, &q2, &m2));
   EXPECT_TRUE(platform::UnlockSoundBuffer(buffer, q1, m1, q2, m2));
+}
+
+// Every lock hands out the format's silence, whatever was written at the
+// last: the first one the silence the buffer was made with, the later ones
+// fresh silence. 8-bit silence is 0x80, 16-bit silence 0.
+TEST_F(OpenAlTest, EveryLockHandsOutSilence) {
+  struct Case {
+    platform::WaveFormat format;
+    uint8_t silence;
+  };
+  for (const Case& c : {Case{Pcm(2, 11025, 8), 0x80}, Case{kMono16, 0}}) {
+    SCOPED_TRACE(c.format.bitsPerSample);
+    platform::SoundBufferHandle buffer = Keep(platform::CreateSoundBuffer(device, c.format, 4096));
+    ASSERT_NE(buffer, nullptr);
+    for (int lock = 0; lock < 3; ++lock) {
+      SCOPED_TRACE(lock);
+      void* p1 = nullptr;
+      void* p2 = nullptr;
+      uint32_t n1 = 0;
+      uint32_t n2 = 0;
+      ASSERT_TRUE(platform::LockSoundBuffer(buffer, 0, 4096, &p1, &n1, &p2, &n2));
+      ASSERT_EQ(n1, 4096u);
+      auto* bytes = static_cast<uint8_t*>(p1);
+      EXPECT_EQ(std::count(bytes, bytes + n1, c.silence), 4096);
+      std::fill(bytes, bytes + n1, static_cast<uint8_t>(0x11 * (lock + 1)));
+      ASSERT_TRUE(platform::UnlockSoundBuffer(buffer, p1, n1, p2, n2));
+    }
+  }
 }
 
 TEST_F(OpenAlTest, PlaysOnceEndsByItselfAndPlaysAgainFromTheStart) {

@@ -278,6 +278,50 @@ TEST_F(QtGraphicsTest, TheProgramsBitmapsLoadAtTheirSizes) {
   }
 }
 
+// Pictures decoded ahead make the very textures decoding at the call makes,
+// for the key asked at the call; bytes that do not decode still make none.
+// Once per process: the back end takes the request once.
+TEST_F(QtGraphicsTest, TexturesDecodedAheadAreThoseDecodedAtTheCall) {
+  const std::vector<uint8_t> first = qttest::MakePaletteBmp(
+      6, 2, kPalette,
+      {kKey, kWhite, kRed, kKey, kBlue, kYellow, kNearKey, kKey, kMid, kWhite, kKey, kRed});
+  const std::vector<uint8_t> second =
+      qttest::MakePaletteBmp(4, 2, kPalette, {kRed, kKey, kRed, kKey, kBlue, kBlue, kKey, kKey});
+  const uint8_t junk[] = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const platform::PictureBytes pictures[] = {
+      {first.data(), first.size()}, {junk, sizeof junk}, {second.data(), second.size()}};
+  platform::DecodeTexturesAhead(pictures, 3, kKeyGreen);
+
+  // What the same bytes make at another place, where nothing was decoded ahead.
+  auto atTheCall = [this](const std::vector<uint8_t>& bytes, uint32_t key) {
+    const std::vector<uint8_t> copy = bytes;
+    platform::TextureHandle texture =
+        platform::CreateTextureFromImage(device_, copy.data(), copy.size(), key);
+    EXPECT_NE(texture, nullptr);
+    const QImage texels = qttest::TextureImage(texture);
+    platform::ReleaseTexture(texture);
+    return texels;
+  };
+  auto made = [this](const std::vector<uint8_t>& bytes, uint32_t key) {
+    platform::TextureHandle texture =
+        platform::CreateTextureFromImage(device_, bytes.data(), bytes.size(), key);
+    EXPECT_NE(texture, nullptr);
+    if (texture != nullptr) textures_.push_back(texture);
+    return texture != nullptr ? qttest::TextureImage(texture) : QImage();
+  };
+  EXPECT_TRUE(made(first, kKeyGreen) == atTheCall(first, kKeyGreen));
+  // Another key: keyed as asked, not as decoded ahead.
+  const uint32_t redKey = 0xFFFF0000;
+  const QImage redKeyed = made(second, redKey);
+  EXPECT_TRUE(redKeyed == atTheCall(second, redKey));
+  EXPECT_EQ(redKeyed.pixel(0, 0), 0u);
+  EXPECT_EQ(redKeyed.pixel(1, 0), 0xFF00FF00u);
+  EXPECT_TRUE(made(second, kKeyGreen) == atTheCall(second, kKeyGreen));
+  // Taken once; the same bytes again make the same texture.
+  EXPECT_TRUE(made(first, kKeyGreen) == atTheCall(first, kKeyGreen));
+  EXPECT_EQ(platform::CreateTextureFromImage(device_, junk, sizeof junk, kKeyGreen), nullptr);
+}
+
 TEST_F(QtGraphicsTest, BytesThatAreNoPictureMakeNoTexture) {
   const uint8_t junk[] = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   EXPECT_EQ(platform::CreateTextureFromImage(device_, junk, sizeof junk, kKeyGreen), nullptr);

@@ -327,6 +327,22 @@ TEST_F(QtWindowTest, ClientAreaIs640By480ForTheAdjustedOuterSize) {
   EXPECT_EQ(Top()->windowTitle(), QString::fromUtf8("Flipwell"));
 }
 
+// Before the first window exists, AdjustWindowRect measures a bar of the
+// class's captions alone; the window's own bar, with its drop-downs and
+// items, must be exactly as tall at every width, narrower than its captions
+// too.
+TEST_F(QtWindowTest, TheMeasuredBarIsAsTallAsTheWindowsAtEveryWidth) {
+  QMenuBar* measured = qttest::MeasuringMenuBar();
+  ASSERT_NE(measured, nullptr);
+  QMenuBar* bar = qttest::MenuBarOf(window_);
+  EXPECT_EQ(measured->actions().size(), bar->actions().size());
+  for (int width : {1386, 640, 200, 120, 60}) {
+    SCOPED_TRACE(width);
+    EXPECT_EQ(measured->heightForWidth(width), bar->heightForWidth(width));
+  }
+  EXPECT_EQ(measured->sizeHint(), bar->sizeHint());
+}
+
 TEST_F(QtWindowTest, SetWindowPositionMovesAndSizesTheOuterRectangle) {
   platform::Rect frame{0, 0, 0, 0};
   platform::AdjustWindowRect(&frame, qttest::kTestStyle, true);
