@@ -1,5 +1,7 @@
 #include "app/startup_loading.h"
 
+#include <iterator>
+
 #include "app/app_state.h"
 #include "app/debug_print.h"
 #include "app/marquee_plugin.h"
@@ -69,15 +71,15 @@ void RemoveStaleTemporariesOf(const char* settingsPath, const char* recordRelati
 }  // namespace
 
 void DecodeStartUpTexturesAhead() {
-  static_assert(sizeof kTextures / sizeof kTextures[0] <= platform::kMaxTexturesAhead);
+  static_assert(std::size(kTextureAssets) <= platform::kMaxTexturesAhead);
   platform::PictureBytes pictures[platform::kMaxTexturesAhead];
   int32_t count = 0;
-  for (const TextureRow& row : kTextures) {
+  for (const TextureAsset& texture : kTextureAssets) {
     // As LoadTexture finds them; one not found is left to it to report.
     const uint8_t* bytes = nullptr;
     size_t size = 0;
-    if (platform::FindResourceBytes(platform::ResourceKind::Bitmap, row.resource & 0xFFFF, &bytes,
-                                    &size)) {
+    if (platform::FindResourceBytes(platform::ResourceKind::Bitmap, texture.resource & 0xFFFF,
+                                    &bytes, &size)) {
       pictures[count++] = platform::PictureBytes{bytes, size};
     }
   }
