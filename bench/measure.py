@@ -35,6 +35,7 @@ import contextlib
 import json
 import os
 import platform as host_platform
+import re
 import shutil
 import signal
 import statistics
@@ -608,6 +609,9 @@ class Measure:
         hwm_play = proc_status_kb(program.pid, "VmHWM")
         zoom_at = time.monotonic_ns()
         self.keys(window, "alt+w", "Return")
+        # While a drop-down is held open the frame loop stops, as it should;
+        # the intervals over the menu and the zoom it chose are set apart.
+        menus = [(zoom_at, time.monotonic_ns() + 100_000_000)]
         time.sleep(2.0)
         for n in (1, 14):
             clicks.append(self.click(window, *card_centre(n)))
@@ -616,6 +620,7 @@ class Measure:
         hwm_zoomed = proc_status_kb(program.pid, "VmHWM")
         unzoom_at = time.monotonic_ns()
         self.keys(window, "alt+w", "Return")
+        menus.append((unzoom_at, time.monotonic_ns() + 100_000_000))
         time.sleep(1.0)
         self.quit_by_escape(window, program)
 
@@ -643,23 +648,31 @@ class Measure:
         # Each interval goes to the phase in which it began: the title until
         # the frame that saw the first click, play until the zoom, then zoomed.
         phases = {"title": [], "play": [], "zoomed": []}
-        # The intervals over 17 ms of each phase, with their frame's work.
+        # The intervals over 17 ms of each phase, with their frame's work and
+        # when they began, in ms from the phase's start.
         long_frames = {"title": [], "play": [], "zoomed": []}
+        menu_intervals = []
         play_from = presses[0][1] if presses else None
         if first_start is not None:
             t = first_start
             for value, span, render in intervals:
-                phase = None
+                end = t + span * 1000
+                if any(t < until and end > since for since, until in menus):
+                    # The menu held open, or the frame of the zoom it chose.
+                    menu_intervals.append(value)
+                    t = end
+                    continue
+                phase, since = None, 0
                 if play_from is None or t < play_from - 1_000_000:
-                    phase = "title"
+                    phase, since = "title", first_start
                 elif t < zoom_at:
-                    phase = "play"
+                    phase, since = "play", play_from
                 elif t < unzoom_at:
-                    phase = "zoomed"
+                    phase, since = "zoomed", zoom_at
                 if phase is not None:
                     phases[phase].append(value)
                     if value > 17000:
-                        long_frames[phase].append((value, render))
+                        long_frames[phase].append((value, render, (t - since) / 1e6))
                 t += span * 1000
         # Each click belongs to the first frame that saw a press after it was sent.
         click_facts = []
@@ -675,7 +688,8 @@ class Measure:
             click_facts.append({"latency_ms": (rendered - before) / 1e6,
                                 "next_frame": previous_start <= after + 2_000_000,
                                 "late_start_ms": max(0, previous_start - after) / 1e6})
-        return {"phases": phases, "long_frames": long_frames, "clicks": click_facts, "sent": len(clicks),
+        return {"phases": phases, "long_frames": long_frames, "menu_intervals": menu_intervals,
+                "clicks": click_facts, "sent": len(clicks),
                 "hwm_play": hwm_play / 1024 if hwm_play else None,
                 "hwm_zoomed": hwm_zoomed / 1024 if hwm_zoomed else None}
 
@@ -703,6 +717,7 @@ class Measure:
         for name, binary in self.pacing_variants():
             phases = {"title": [], "play": [], "zoomed": []}
             long_frames = {"title": [], "play": [], "zoomed": []}
+            menu_intervals = []
             clicks = []
             sent = 0
             hwm_play = []
@@ -714,6 +729,7 @@ class Measure:
                 for phase, values in result["phases"].items():
                     phases[phase] += values
                     long_frames[phase] += result["long_frames"][phase]
+                menu_intervals += result["menu_intervals"]
                 clicks += result["clicks"]
                 sent += result["sent"]
                 hwm_play.append(result["hwm_play"])
@@ -723,6 +739,7 @@ class Measure:
             out[name] = {phase: interval_summary(values) for phase, values in phases.items()}
             out[name]["all"] = interval_summary(phases["title"] + phases["play"] + phases["zoomed"])
             out[name]["long_frames"] = long_frames
+            out[name]["menu_intervals"] = menu_intervals
             out[name].update({
                 "clicks": len(clicks),
                 "clicks_missed": sent - len(clicks),
@@ -832,13 +849,23 @@ class Measure:
             with open(output) as f:
                 data = json.load(f)
             medians = {}
+            spreads = {}
             for entry in data["benchmarks"]:
-                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
+                if "error_occurred" in entry:
+                    continue
+                # Each benchmark's warm-up shows in its name; the figure is the same one.
+                name = re.sub(r"/min_warmup_time:[0-9.]+", "", entry["run_name"])
+                if entry.get("aggregate_name") == "cv":
+                    # The spread between the repetitions: their standard deviation over their mean.
+                    spreads[name] = 100 * entry["real_time"]
+                if entry.get("aggregate_name") != wanted:
                     continue
                 unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
-                medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
-                                              "cpu_us": entry["cpu_time"] * unit,
-                                              "presented": entry.get("presented")}
+                medians[name] = {"real_us": entry["real_time"] * unit, "cpu_us": entry["cpu_time"] * unit,
+                                 "presented": entry.get("presented")}
+            for name, spread in spreads.items():
+                if name in medians:
+                    medians[name]["spread_percent"] = spread
             return data, medians
 
         data, medians = run_bench(self.args.bench_filter, self.env)
@@ -1084,9 +1111,15 @@ def print_table(results):
             for phase in ("title", "play", "zoomed"):
                 frames = sorted(r.get("long_frames", {}).get(phase, []), reverse=True)
                 if frames:
-                    print(f"{name:<20} {phase:<6} over 17 ms (the frame's own work to its present in brackets): "
-                          + ", ".join(f"{value / 1000:.1f} ({render / 1000:.1f})" for value, render in frames[:12])
+                    print(f"{name:<20} {phase:<6} over 17 ms (the frame's own work to its present, and when in "
+                          f"the phase it began, in brackets): "
+                          + ", ".join(f"{value / 1000:.1f} ({render / 1000:.1f}; {at / 1000:.1f} s)"
+                                      for value, render, at in frames[:12])
                           + (" ..." if len(frames) > 12 else ""))
+            menu = r.get("menu_intervals", [])
+            if menu:
+                print(f"{name:<20} set apart: {len(menu)} intervals over the zoom's menu held open and the zoom "
+                      f"it chose (ms): " + ", ".join(f"{value / 1000:.1f}" for value in menu))
             print(f"{name:<20} clicks {r['clicks']} seen ({r['clicks_missed']} missed), "
                   f"{r['clicks_next_frame']} in the next frame; click to rendered frame "
                   f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
@@ -1104,10 +1137,12 @@ def print_table(results):
               f"({len(c.get('sound_samples', []))} presses; from the press's return)")
     if "bench" in results:
         b = results["bench"]
-        print("\nGoogle benchmarks (median of repetitions; real time)")
+        print("\nGoogle benchmarks (median of repetitions; real time; ± the spread between the repetitions, "
+              "standard deviation over mean)")
         for name, r in b.items():
             extra = "" if r["presented"] is None else f"  presented {r['presented']:.2f} per frame"
-            print(f"{name:<40} {r['real_us']:>12.1f} us{extra}")
+            spread = "" if r.get("spread_percent") is None else f"  ± {r['spread_percent']:.1f} %"
+            print(f"{name:<48} {r['real_us']:>12.1f} us{spread}{extra}")
         sizes = [n for n in (128, 256, 512, 1024, 2048, 4096, 8192)
                  if f"BM_QueueSizeFlush/commands:{n} (offscreen)" in b]
         if sizes:
