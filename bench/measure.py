@@ -1118,8 +1118,9 @@ def print_table(results):
                           + (" ..." if len(frames) > 12 else ""))
             menu = r.get("menu_intervals", [])
             if menu:
+                over = sorted((value for value in menu if value > 17000), reverse=True)
                 print(f"{name:<20} set apart: {len(menu)} intervals over the zoom's menu held open and the zoom "
-                      f"it chose (ms): " + ", ".join(f"{value / 1000:.1f}" for value in menu))
+                      f"it chose, {len(over)} over 17 ms: " + ", ".join(f"{value / 1000:.1f}" for value in over))
             print(f"{name:<20} clicks {r['clicks']} seen ({r['clicks_missed']} missed), "
                   f"{r['clicks_next_frame']} in the next frame; click to rendered frame "
                   f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
