@@ -73,6 +73,10 @@ void DrainMessages() {
 bool SetClientSize(int32_t width, int32_t height) {
   BenchGame& game = GetBenchGame();
   if (!game.ready) return false;
+  const QWidget* shown = qttest::ClientWidget(game.window);
+  // A benchmark's function runs many times; only a change of size needs
+  // the window system and Qt's layout.
+  if (shown != nullptr && shown->width() == width && shown->height() == height) return true;
   platform::Rect outer{0, 0, width, height};
   platform::AdjustWindowRect(&outer, kMainWindowStyle, true);
   platform::SetWindowPosition(game.window, 0, 0, outer.right - outer.left,

@@ -17,7 +17,14 @@ BenchGame& GetBenchGame();
 
 // Gives the main window a client area (the presented size) of width x height,
 // lets Qt lay it out, and returns whether the game view now has that size.
+// Every benchmark that presents sets the size it measures at, whatever ran
+// before it (a zoomed benchmark leaves the window large).
 bool SetClientSize(int32_t width, int32_t height);
+
+// How long every benchmark runs untimed before it is measured, so that its
+// figure is of its own state (its queue, its window size, the caches and the
+// processor as its own code leaves them) and not of whatever ran before it.
+inline constexpr double kWarmUpSeconds = 0.2;
 
 // Runs Qt's pending events and drops the messages they became, as one pass of
 // the frame loop's pump does.

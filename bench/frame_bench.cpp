@@ -24,6 +24,8 @@ void BM_GameFrame(benchmark::State& state, int32_t width, int32_t height, bool c
     return;
   }
   LayOutGameInProgress();
+  // Nothing of the benchmark before it left for the pump.
+  DrainMessages();
   const int presentsBefore = qttest::PresentCount(GetGraphicsDevice().device);
   int32_t turns = 100;
   for (auto _ : state) {
@@ -41,8 +43,15 @@ void BM_GameFrame(benchmark::State& state, int32_t width, int32_t height, bool c
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_GameFrame, 640x480_changing, 640, 480, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GameFrame, 640x480_unchanged, 640, 480, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GameFrame, 1380x991_changing, 1380, 991, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameFrame, 640x480_changing, 640, 480, true)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameFrame, 640x480_unchanged, 640, 480, false)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameFrame, 1380x991_changing, 1380, 991, true)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GameFrame, 1380x991_unchanged, 1380, 991, false)
+    ->MinWarmUpTime(kWarmUpSeconds)
     ->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,7 @@ constexpr int32_t kMaxFrames = 1 << 17;
 struct Trace {
   int64_t frameStarts[kMaxFrames];   // monotonic nanoseconds, one per frame
   int32_t skippedAfter[kMaxFrames];  // quiet frames slept through after each frame
+  int32_t renderMicros[kMaxFrames];  // from each frame's start to the end of its render
   int32_t count = 0;
   bool presented = false;
 };
@@ -41,6 +42,7 @@ void OnFrameStarted() {
   Trace& trace = GetTrace();
   if (trace.count < kMaxFrames) {
     trace.skippedAfter[trace.count] = 0;
+    trace.renderMicros[trace.count] = -1;
     trace.frameStarts[trace.count++] = NowNanoseconds();
   }
 }
@@ -58,6 +60,10 @@ void OnQuietFramesSkipped(int32_t frames) {
 void OnFrameRendered(bool sawPress) {
   Trace& trace = GetTrace();
   const int64_t now = NowNanoseconds();
+  if (trace.count >= 1 && trace.count <= kMaxFrames) {
+    trace.renderMicros[trace.count - 1] =
+        static_cast<int32_t>((now - trace.frameStarts[trace.count - 1]) / 1000);
+  }
   if (!trace.presented) {
     trace.presented = true;
     std::fprintf(stderr, "trace first-present-ns %lld\n", static_cast<long long>(now));
@@ -75,7 +81,10 @@ void OnFrameRendered(bool sawPress) {
 }
 
 // At the end of the run: every interval between frame starts, in
-// microseconds, with the frames slept through within it.
+// microseconds, with the frames slept through within it and how long the
+// frame that began it took to its render's end (its present included), so
+// that a long interval tells whether its frame's work or the wait after it
+// ran over.
 void OnRunEnded() {
   const Trace& trace = GetTrace();
   std::fprintf(stderr, "trace frames %d\n", trace.count);
@@ -84,9 +93,9 @@ void OnRunEnded() {
                  static_cast<long long>(trace.frameStarts[0]));
   }
   for (int32_t i = 1; i < trace.count; ++i) {
-    std::fprintf(stderr, "trace interval-us %lld skipped %d\n",
+    std::fprintf(stderr, "trace interval-us %lld skipped %d render-us %d\n",
                  static_cast<long long>((trace.frameStarts[i] - trace.frameStarts[i - 1]) / 1000),
-                 trace.skippedAfter[i - 1]);
+                 trace.skippedAfter[i - 1], trace.renderMicros[i - 1]);
   }
   std::fflush(stderr);
 }

@@ -23,7 +23,8 @@ reported:
 - frame pacing: intervals between frame starts at the title and in play, and
   how many lie within 16 +/- 1 ms; clicks and the frame that shows them;
 - a click's latency: from the press to the first changed pixel of the card's
-  cell, read through MIT-SHM (flipwell_pixel_probe), on the game as built;
+  cell, read through MIT-SHM (flipwell_pixel_probe), and to the start of the
+  card's sound, through OpenAL Soft's wave writer, on the game as built;
 - the Google benchmarks (frame cost, sprite queue flush against the exchange
   sort).
 
@@ -38,12 +39,15 @@ import contextlib
 import json
 import os
 import platform as host_platform
+import re
 import shutil
 import signal
 import statistics
 import subprocess
+import struct
 import sys
 import tempfile
+import threading
 import time
 
 TABLE_GREEN = "22b14c"
@@ -134,6 +138,108 @@ class Program:
     def stderr_lines(self):
         with open(self.stderr_path, errors="replace") as f:
             return f.read().splitlines()
+
+
+class WaveWriterClock:
+    """OpenAL Soft's wave writer as a program's sound output, and when each
+    sample it wrote was mixed, on the monotonic clock.
+
+    The writer mixes in real time, a period at a time, once the period's last
+    sample is due, and appends it to the file; so the file's size, read as it
+    grows, tells the wall-clock time of its samples: sample n is due at the
+    writer's start plus n / rate, and no byte is written before its sample
+    was due. The start is the least of (time seen - samples written / rate)
+    over every growth of the file. A short period (64 samples, 1.3 ms at
+    48 kHz) keeps the writer close to real time; stdio's buffer makes the
+    file grow in steps of a few kB, each seen within a fraction of a
+    millisecond. The time a sound is heard through a real output adds that
+    output's buffer, which the writer does not have."""
+
+    RATE = 48000
+    PERIOD = 64
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "sound-output.wav")
+        self.conf = os.path.join(folder, "alsoft-wave.conf")
+        with open(self.conf, "w") as f:
+            f.write(f"[general]\nfrequency = {self.RATE}\nperiod_size = {self.PERIOD}\n"
+                    f"sample-type = int16\nchannels = stereo\ndither = false\n[wave]\nfile = {self.path}\n")
+        self.growth = []  # (monotonic ns, file size) whenever the size changed
+        self.stopping = threading.Event()
+        self.thread = None
+        self.origin_ns = None
+        self.samples = None  # the first channel's samples
+        self.rate = self.RATE
+
+    def env(self):
+        return {"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": self.conf}
+
+    def start(self):
+        """Watches the file from before the program opens its output."""
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(self.path)
+        self.growth = []
+        self.stopping.clear()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        last = None
+        while not self.stopping.is_set():
+            try:
+                size = os.stat(self.path).st_size
+            except FileNotFoundError:
+                size = None
+            now = time.monotonic_ns()
+            if size is not None and size != last:
+                self.growth.append((now, size))
+                last = size
+            time.sleep(0.0003)
+
+    def stop(self):
+        """After the program has ended (and the writer closed the file):
+        reads the samples and works out when the first was due."""
+        self.stopping.set()
+        self.thread.join(timeout=10)
+        with open(self.path, "rb") as f:
+            data = f.read()
+        if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+            raise RuntimeError("the wave writer wrote no wave file")
+        position, fmt, start = 12, None, None
+        while position + 8 <= len(data):
+            chunk, size = data[position:position + 4], struct.unpack_from("<I", data, position + 4)[0]
+            if chunk == b"fmt ":
+                fmt = struct.unpack_from("<HHIIHH", data, position + 8)
+            elif chunk == b"data":
+                start = position + 8
+                break
+            position += 8 + size
+        if fmt is None or start is None or fmt[5] != 16:
+            raise RuntimeError("the wave file is not 16-bit samples")
+        channels, self.rate, align = fmt[1], fmt[2], fmt[4]
+        frames = (len(data) - start) // align
+        everything = struct.unpack_from(f"<{frames * channels}h", data, start)
+        self.samples = everything[::channels]
+        # No byte is written before its sample was due: each growth seen
+        # bounds the start from above, and the tightest bound is taken.
+        bounds = [seen - (size - start) // align * 1e9 / self.rate for seen, size in self.growth if size > start]
+        if not bounds:
+            raise RuntimeError("the wave file was not seen growing")
+        self.origin_ns = min(bounds)
+
+    def sound_after(self, press_ns, quiet_ms=100, within_ms=600):
+        """When the first sound after the press was due: the first sample
+        not silent from a little before the press on (the press may arrive
+        before the time taken after it), or None when the output was not
+        silent for quiet_ms before it or stayed silent."""
+        first = int((press_ns - self.origin_ns) * self.rate / 1e9) - self.rate // 200
+        quiet_from = max(0, first - quiet_ms * self.rate // 1000)
+        if first <= 0 or any(abs(v) > 1 for v in self.samples[quiet_from:first]):
+            return None
+        for index in range(first, min(len(self.samples), first + within_ms * self.rate // 1000)):
+            if abs(self.samples[index]) > 1:
+                return self.origin_ns + index * 1e9 / self.rate
+        return None
 
 
 def proc_status_kb(pid, field):
@@ -483,6 +589,15 @@ class Measure:
             run("xdotool", "key", "--window", str(window), name)
             time.sleep(0.15)
 
+    def quit_by_escape(self, window, program):
+        """Escape ends the program. xdotool may not get the key's release
+        sent when the window goes between press and release, and a key left
+        down on the X server would end the next program measured at once
+        (its repeats reach it): the release is sent again."""
+        self.keys(window, "Escape")
+        program.wait_exit()
+        subprocess.run(["xdotool", "keyup", "Escape"], capture_output=True)
+
     def pacing_run(self, name, binary):
         """The idle title, a click on the start button, the deal and four
         cards turned, then zoomed with two more cards turned; back to the
@@ -503,6 +618,9 @@ class Measure:
         hwm_play = proc_status_kb(program.pid, "VmHWM")
         zoom_at = time.monotonic_ns()
         self.keys(window, "alt+w", "Return")
+        # While a drop-down is held open the frame loop stops, as it should;
+        # the intervals over the menu and the zoom it chose are set apart.
+        menus = [(zoom_at, time.monotonic_ns() + 100_000_000)]
         time.sleep(2.0)
         for n in (1, 14):
             clicks.append(self.click(window, *card_centre(n)))
@@ -511,9 +629,9 @@ class Measure:
         hwm_zoomed = proc_status_kb(program.pid, "VmHWM")
         unzoom_at = time.monotonic_ns()
         self.keys(window, "alt+w", "Return")
+        menus.append((unzoom_at, time.monotonic_ns() + 100_000_000))
         time.sleep(1.0)
-        self.keys(window, "Escape")
-        program.wait_exit()
+        self.quit_by_escape(window, program)
 
         intervals = []
         presses = []
@@ -526,7 +644,10 @@ class Measure:
             # frame before a press is the last slot slept through.
             skipped = int(parts[4]) if len(parts) > 4 and parts[3] == "skipped" else 0
             if line.startswith("trace interval-us "):
-                intervals.append((int(parts[2]) - SLOT_US * skipped, int(parts[2])))
+                # How long the frame that began the interval took to its
+                # render's end, present included (-1: not told).
+                render = int(parts[6]) if len(parts) > 6 and parts[5] == "render-us" else -1
+                intervals.append((int(parts[2]) - SLOT_US * skipped, int(parts[2]), render))
             elif line.startswith("trace press-frame "):
                 skipped = int(parts[9]) if len(parts) > 9 else 0
                 previous = int(parts[5]) - SLOT_US * 1000 if skipped else int(parts[3])
@@ -536,16 +657,31 @@ class Measure:
         # Each interval goes to the phase in which it began: the title until
         # the frame that saw the first click, play until the zoom, then zoomed.
         phases = {"title": [], "play": [], "zoomed": []}
+        # The intervals over 17 ms of each phase, with their frame's work and
+        # when they began, in ms from the phase's start.
+        long_frames = {"title": [], "play": [], "zoomed": []}
+        menu_intervals = []
         play_from = presses[0][1] if presses else None
         if first_start is not None:
             t = first_start
-            for value, span in intervals:
+            for value, span, render in intervals:
+                end = t + span * 1000
+                if any(t < until and end > since for since, until in menus):
+                    # The menu held open, or the frame of the zoom it chose.
+                    menu_intervals.append(value)
+                    t = end
+                    continue
+                phase, since = None, 0
                 if play_from is None or t < play_from - 1_000_000:
-                    phases["title"].append(value)
+                    phase, since = "title", first_start
                 elif t < zoom_at:
-                    phases["play"].append(value)
+                    phase, since = "play", play_from
                 elif t < unzoom_at:
-                    phases["zoomed"].append(value)
+                    phase, since = "zoomed", zoom_at
+                if phase is not None:
+                    phases[phase].append(value)
+                    if value > 17000:
+                        long_frames[phase].append((value, render, (t - since) / 1e6))
                 t += span * 1000
         # Each click belongs to the first frame that saw a press after it was sent.
         click_facts = []
@@ -561,7 +697,8 @@ class Measure:
             click_facts.append({"latency_ms": (rendered - before) / 1e6,
                                 "next_frame": previous_start <= after + 2_000_000,
                                 "late_start_ms": max(0, previous_start - after) / 1e6})
-        return {"phases": phases, "clicks": click_facts, "sent": len(clicks),
+        return {"phases": phases, "long_frames": long_frames, "menu_intervals": menu_intervals,
+                "clicks": click_facts, "sent": len(clicks),
                 "hwm_play": hwm_play / 1024 if hwm_play else None,
                 "hwm_zoomed": hwm_zoomed / 1024 if hwm_zoomed else None}
 
@@ -574,9 +711,22 @@ class Measure:
         return variants[:1] if self.args.quick else variants
 
     def pacing(self):
+        """Every variant's frames timed, with --pacing-load busy processes
+        running beside them when asked (a machine with other work on it)."""
+        load = start_busy_load(self.args.pacing_load)
+        try:
+            self.pacing_variants_timed()
+        finally:
+            stop_busy_load(load)
+        self.results["pacing_load"] = {"busy_processes": self.args.pacing_load,
+                                       "load_average": os.getloadavg()}
+
+    def pacing_variants_timed(self):
         out = {}
         for name, binary in self.pacing_variants():
             phases = {"title": [], "play": [], "zoomed": []}
+            long_frames = {"title": [], "play": [], "zoomed": []}
+            menu_intervals = []
             clicks = []
             sent = 0
             hwm_play = []
@@ -587,6 +737,8 @@ class Measure:
                     continue
                 for phase, values in result["phases"].items():
                     phases[phase] += values
+                    long_frames[phase] += result["long_frames"][phase]
+                menu_intervals += result["menu_intervals"]
                 clicks += result["clicks"]
                 sent += result["sent"]
                 hwm_play.append(result["hwm_play"])
@@ -595,6 +747,8 @@ class Measure:
                     + f" intervals, {len(result['clicks'])}/{result['sent']} clicks seen")
             out[name] = {phase: interval_summary(values) for phase, values in phases.items()}
             out[name]["all"] = interval_summary(phases["title"] + phases["play"] + phases["zoomed"])
+            out[name]["long_frames"] = long_frames
+            out[name]["menu_intervals"] = menu_intervals
             out[name].update({
                 "clicks": len(clicks),
                 "clicks_missed": sent - len(clicks),
@@ -613,14 +767,26 @@ class Measure:
         game as built: the cell read through MIT-SHM as fast as the server
         answers (flipwell_pixel_probe), the press sent by xdotool. Each card is
         a face-down one clicked when no other is turning, so the cell changes
-        only by the press."""
+        only by the press. The same presses to the start of the card's sound,
+        through OpenAL Soft's wave writer (WaveWriterClock)."""
         cards = (0, 13, 25, 38, 1, 14, 26, 39)[:4 if self.args.quick else 8]
-        after_send, before_send, polls = [], [], []
+        after_send, before_send, polls, sounds = [], [], [], []
+        # The sound goes to OpenAL Soft's wave writer; the music is set to
+        # silence in the settings, so the only sound after a press is the
+        # card's.
+        folder = self.folder("flipwell latency")
+        writer = WaveWriterClock(self.scratch)
         for _ in range(self.args.runs):
-            program = self.launch("flipwell latency", self.game)
+            os.makedirs(os.path.join(folder, "data"), exist_ok=True)
+            with open(os.path.join(folder, "data", "flipwell.ini"), "w") as f:
+                f.write("[SETTING]\nSE = 80\nBGM = 0\nZOOM = 0\n")
+            writer.start()
+            program = self.launch("flipwell latency", self.game, extra_env=writer.env())
             if not program.mapped():
                 program.stop()
+                writer.stopping.set()
                 continue
+            presses = []
             window = program.facts["window"]
             time.sleep(self.args.settle)
             self.click(window, 320, 432)  # the start button
@@ -645,6 +811,7 @@ class Measure:
                 probe.wait(timeout=10)
                 run("xdotool", "mouseup", "1")
                 changed = int(facts.get("changed-ns", -1))
+                presses.append((n, after))
                 if changed > 0:
                     after_send.append((changed - after) / 1e6)
                     before_send.append((changed - before) / 1e6)
@@ -653,12 +820,22 @@ class Measure:
                 else:
                     log(f"latency card {n}: the cell did not change within 1 s")
                 time.sleep(1.5)  # a second card turned back, or a pair gone, before the next
-            self.keys(window, "Escape")
-            program.wait_exit()
+            self.quit_by_escape(window, program)
+            writer.stop()
+            for n, after in presses:
+                heard = writer.sound_after(after)
+                if heard is None:
+                    log(f"latency card {n}: no sound start found after a silence")
+                    continue
+                sounds.append((heard - after) / 1e6)
+                log(f"latency card {n}: sound start {sounds[-1]:.1f} ms after the press")
         self.results["click_latency"] = {
             "median_ms": median(after_send), "min_ms": min(after_send, default=None),
             "max_ms": max(after_send, default=None), "median_from_send_ms": median(before_send),
-            "poll_us": median(polls), "samples": after_send, "presses": len(cards) * self.args.runs}
+            "poll_us": median(polls), "samples": after_send, "presses": len(cards) * self.args.runs,
+            "sound_median_ms": median(sounds), "sound_min_ms": min(sounds, default=None),
+            "sound_max_ms": max(sounds, default=None), "sound_samples": sounds,
+            "sound_period_ms": 1000 * WaveWriterClock.PERIOD / WaveWriterClock.RATE}
 
     # Start-up beside the floor.
 
@@ -761,13 +938,23 @@ class Measure:
             with open(output) as f:
                 data = json.load(f)
             medians = {}
+            spreads = {}
             for entry in data["benchmarks"]:
-                if entry.get("aggregate_name") != wanted or "error_occurred" in entry:
+                if "error_occurred" in entry:
+                    continue
+                # Each benchmark's warm-up shows in its name; the figure is the same one.
+                name = re.sub(r"/min_warmup_time:[0-9.]+", "", entry["run_name"])
+                if entry.get("aggregate_name") == "cv":
+                    # The spread between the repetitions: their standard deviation over their mean.
+                    spreads[name] = 100 * entry["real_time"]
+                if entry.get("aggregate_name") != wanted:
                     continue
                 unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
-                medians[entry["run_name"]] = {"real_us": entry["real_time"] * unit,
-                                              "cpu_us": entry["cpu_time"] * unit,
-                                              "presented": entry.get("presented")}
+                medians[name] = {"real_us": entry["real_time"] * unit, "cpu_us": entry["cpu_time"] * unit,
+                                 "presented": entry.get("presented")}
+            for name, spread in spreads.items():
+                if name in medians:
+                    medians[name]["spread_percent"] = spread
             return data, medians
 
         data, medians = run_bench(self.args.bench_filter, self.env)
@@ -865,6 +1052,7 @@ def missing_figures(results, measure):
             need("pacing", r.get("hwm_play"), f"{name} peak memory after play")
     if "latency" in steps:
         need("latency", results.get("click_latency", {}).get("median_ms"), "a click's first changed pixel")
+        need("latency", results.get("click_latency", {}).get("sound_median_ms"), "a click's sound start")
     if "bench" in steps and "bench" not in failed:
         bench = results.get("bench", {})
         if not any(not name.endswith("(offscreen)") for name in bench):
@@ -872,6 +1060,20 @@ def missing_figures(results, measure):
         if measure.offscreen_queue() and not any(name.endswith("(offscreen)") for name in bench):
             missing.append("bench: no queue size figure with Qt's offscreen platform")
     return missing
+
+
+def start_busy_load(count):
+    """count processes that each keep a processor busy, as other work on the
+    machine would."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+
+def stop_busy_load(processes):
+    """Ends the busy processes started for a step, each by its id."""
+    for process in processes:
+        process.kill()
+    for process in processes:
+        process.wait(timeout=10)
 
 
 def card_centre(n):
@@ -1011,7 +1213,11 @@ def print_table(results):
                   f"{fmt(r['x_server'], '{:.2f}'):>9}"
                   + (f"   threads: {threads}" if threads else ""))
     if "pacing" in results:
-        print("\nFrame intervals (share within 16 ± 1 ms; median, 5th and 95th percentile, max in ms)")
+        load = results.get("pacing_load", {})
+        beside = (f"; {load['busy_processes']} busy processes beside them, load average "
+                  f"{load['load_average'][0]:.1f} at the end" if load.get("busy_processes") else "")
+        print("\nFrame intervals (share within 16 ± 1 ms; median, 5th and 95th percentile, max in ms"
+              + beside + ")")
         for name, r in results["pacing"].items():
             for phase in ("title", "play", "zoomed", "all"):
                 s = r[phase]
@@ -1021,6 +1227,19 @@ def print_table(results):
                       f"median {s['median_ms']:.2f}  p5 {s['p05_ms']:.2f}  p95 {s['p95_ms']:.2f}  "
                       f"max {s['max_ms']:.2f}  ({s['fps']:.1f} fps; {s['above_17']} above 17 ms, "
                       f"{s['below_15']} below 15 ms)")
+            for phase in ("title", "play", "zoomed"):
+                frames = sorted(r.get("long_frames", {}).get(phase, []), reverse=True)
+                if frames:
+                    print(f"{name:<20} {phase:<6} over 17 ms (the frame's own work to its present, and when in "
+                          f"the phase it began, in brackets): "
+                          + ", ".join(f"{value / 1000:.1f} ({render / 1000:.1f}; {at / 1000:.1f} s)"
+                                      for value, render, at in frames[:12])
+                          + (" ..." if len(frames) > 12 else ""))
+            menu = r.get("menu_intervals", [])
+            if menu:
+                over = sorted((value for value in menu if value > 17000), reverse=True)
+                print(f"{name:<20} set apart: {len(menu)} intervals over the zoom's menu held open and the zoom "
+                      f"it chose, {len(over)} over 17 ms: " + ", ".join(f"{value / 1000:.1f}" for value in over))
             print(f"{name:<20} clicks {r['clicks']} seen ({r['clicks_missed']} missed), "
                   f"{r['clicks_next_frame']} in the next frame; click to rendered frame "
                   f"median {fmt(r['click_latency_ms_median'])} ms, max {fmt(r['click_latency_ms_max'])} ms")
@@ -1032,12 +1251,18 @@ def print_table(results):
               f"{fmt(c['poll_us'], '{:.0f}')} µs): median {fmt(c['median_ms'])} ms, {fmt(c['min_ms'])} to "
               f"{fmt(c['max_ms'])} ({len(c['samples'])} of {c['presses']} presses; from the press's return; "
               f"{fmt(c['median_from_send_ms'])} ms from before xdotool started)")
+        print(f"A click to the start of its card's sound (OpenAL Soft's wave writer, mixing every "
+              f"{fmt(c.get('sound_period_ms'), '{:.1f}')} ms; the music silent): median "
+              f"{fmt(c.get('sound_median_ms'))} ms, {fmt(c.get('sound_min_ms'))} to {fmt(c.get('sound_max_ms'))} "
+              f"({len(c.get('sound_samples', []))} presses; from the press's return)")
     if "bench" in results:
         b = results["bench"]
-        print("\nGoogle benchmarks (median of repetitions; real time)")
+        print("\nGoogle benchmarks (median of repetitions; real time; ± the spread between the repetitions, "
+              "standard deviation over mean)")
         for name, r in b.items():
             extra = "" if r["presented"] is None else f"  presented {r['presented']:.2f} per frame"
-            print(f"{name:<40} {r['real_us']:>12.1f} us{extra}")
+            spread = "" if r.get("spread_percent") is None else f"  ± {r['spread_percent']:.1f} %"
+            print(f"{name:<48} {r['real_us']:>12.1f} us{spread}{extra}")
         sizes = [n for n in (128, 256, 512, 1024, 2048, 4096, 8192)
                  if f"BM_QueueSizeFlush/commands:{n} (offscreen)" in b]
         if sizes:
@@ -1062,6 +1287,8 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=20.0)
     parser.add_argument("--idle-runs", type=int, default=3, help="runs of the idle-CPU windows")
     parser.add_argument("--pacing-seconds", type=float, default=10.0)
+    parser.add_argument("--pacing-load", type=int, default=0, metavar="N",
+                        help="N busy processes beside the frames timed in the pacing step, as a loaded machine")
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after the window shows before reading")
     parser.add_argument("--bench-repetitions", type=int, default=5)
     parser.add_argument("--bench-filter", default="")

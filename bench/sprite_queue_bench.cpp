@@ -63,11 +63,29 @@ bool SameOrder(int32_t layers) {
   return same;
 }
 
-bool Ready(benchmark::State& state) {
+// The state every queue benchmark starts from, whatever ran before it: the
+// window at the game's own size (a zoomed benchmark leaves it large, and a
+// present stretches the picture to it), the queue empty, the target cleared
+// and that picture shown, and no message left for the pump.
+bool OwnState(benchmark::State& state) {
   if (!GetBenchGame().ready) {
     state.SkipWithError(GetBenchGame().failure);
     return false;
   }
+  if (!SetClientSize(640, 480)) {
+    state.SkipWithError("the window did not take the client size asked for");
+    return false;
+  }
+  GetSpriteQueue().count = 0;
+  platform::RenderDeviceHandle device = GetGraphicsDevice().device;
+  platform::ClearTarget(device, kTableGreen);
+  platform::PresentTarget(device);
+  DrainMessages();
+  return true;
+}
+
+bool Ready(benchmark::State& state) {
+  if (!OwnState(state)) return false;
   if (!SameOrder(static_cast<int32_t>(state.range(0)))) {
     state.SkipWithError("std::sort and the exchange sort disagree");
     return false;
@@ -127,10 +145,7 @@ void BM_ExchangeSort(benchmark::State& state) {
 // batch's recorded sprites are drawn. Run with Qt's offscreen platform, so
 // the present paints into Qt's own backing store and no X server takes part.
 void BM_QueueSizeFlush(benchmark::State& state) {
-  if (!GetBenchGame().ready) {
-    state.SkipWithError(GetBenchGame().failure);
-    return;
-  }
+  if (!OwnState(state)) return;
   const int32_t commands = static_cast<int32_t>(state.range(0));
   platform::RenderDeviceHandle device = GetGraphicsDevice().device;
   for (auto _ : state) {
@@ -144,10 +159,7 @@ void BM_QueueSizeFlush(benchmark::State& state) {
 }
 
 void BM_QueueSizeFlushPaintPresent(benchmark::State& state) {
-  if (!GetBenchGame().ready) {
-    state.SkipWithError(GetBenchGame().failure);
-    return;
-  }
+  if (!OwnState(state)) return;
   const int32_t commands = static_cast<int32_t>(state.range(0));
   platform::RenderDeviceHandle device = GetGraphicsDevice().device;
   bool odd = false;
@@ -172,12 +184,29 @@ BENCHMARK(BM_QueueSizeFlush)
     ->ArgName("commands")
     ->RangeMultiplier(2)
     ->Range(128, 8192)
+    ->MinWarmUpTime(kWarmUpSeconds)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueueSizeFlushPaintPresent)
     ->ArgName("commands")
     ->RangeMultiplier(2)
     ->Range(128, 8192)
+    ->MinWarmUpTime(kWarmUpSeconds)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteQueueFlush)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteQueueSortOnly)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ExchangeSort)->ArgName("layers")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteQueueFlush)
+    ->ArgName("layers")
+    ->Arg(1)
+    ->Arg(8)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteQueueSortOnly)
+    ->ArgName("layers")
+    ->Arg(1)
+    ->Arg(8)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExchangeSort)
+    ->ArgName("layers")
+    ->Arg(1)
+    ->Arg(8)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMillisecond);

@@ -17,11 +17,14 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -95,6 +98,39 @@ QPixmap TickPixmap(const QColor& colour) {
   return pixmap;
 }
 
+// The scheduler's own request form; the C library has no wrapper for it.
+struct SchedulerAttributes {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
+
+// The frame loop sleeps until its slot ends and must then run at once: on a
+// busy machine a woken thread otherwise waits for the task on its processor
+// to use up its time slice, which the scheduler checks at its tick, a frame
+// starting up to 4 ms late. A short slice for this thread lets its wake-up
+// take the processor at once (kernels that do not know the request for
+// ordinary threads take it as it was). The thread's niceness stays as it
+// was; no privilege is asked for.
+void AskForPromptWakeUps() {
+#ifdef SYS_sched_setattr
+  SchedulerAttributes attributes{};
+  attributes.size = sizeof attributes;
+  attributes.policy = 0;  // SCHED_OTHER
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  if (errno != 0) return;
+  attributes.nice = nice;
+  attributes.runtime = 100000;  // nanoseconds: the shortest slice the scheduler takes
+  syscall(SYS_sched_setattr, 0, &attributes, 0);
+#endif
+}
+
 void SetUpApplication(QApplication* application) {
   QtPlatform& platform = GetQtPlatform();
   // Our own loop decides when the program ends; closing the last Qt window
@@ -158,6 +194,7 @@ void SetUpApplication(QApplication* application) {
   }
   platform.windows.reserve(8);
   TakeTerminationAsClose(application);
+  AskForPromptWakeUps();
 }
 
 // Runs Qt's pending events, delivering deferred deletes too: a hand-written

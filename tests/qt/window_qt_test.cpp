@@ -3,6 +3,9 @@
 // boxes, the owner-drawn item and destruction.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,6 +21,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -554,6 +558,36 @@ TEST_F(QtWindowTest, WaitReturnsWhenAQtEventBecomesAMessage) {
   platform::PostQuitMessage(0);
   EXPECT_TRUE(platform::WaitPlatformMessage(60000));
   DrainMessages();
+}
+
+// The kernel's form of a thread's scheduling attributes.
+struct SchedulerAttributes {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
+
+TEST_F(QtWindowTest, FrameLoopThreadAsksForShortTimeSlices) {
+  // Kernels before 6.12 keep no time slice of an ordinary thread's own.
+  utsname system{};
+  ASSERT_EQ(uname(&system), 0);
+  int major = 0;
+  int minor = 0;
+  if (std::sscanf(system.release, "%d.%d", &major, &minor) != 2 || major < 6 ||
+      (major == 6 && minor < 12)) {
+    GTEST_SKIP() << "kernel " << system.release << " has no time slices per thread";
+  }
+  // The thread that set up the application runs the frame loop: its
+  // wake-ups must take a processor at once, so its slice is the shortest.
+  SchedulerAttributes attributes{};
+  ASSERT_EQ(syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0), 0);
+  EXPECT_EQ(attributes.policy, 0u);  // still an ordinary thread, no privilege asked for
+  EXPECT_EQ(attributes.runtime, 100000u);
 }
 
 TEST_F(QtWindowTest, WaitWithNothingToComeLastsItsTimeout) {
