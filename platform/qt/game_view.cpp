@@ -154,9 +154,6 @@ void GameView::paintEvent(QPaintEvent* /*event*/) {
   const int columns = static_cast<int>(std::ceil(span.left + span.width - 0.5)) - left;
   const int rows = static_cast<int>(std::ceil(span.top + span.height - 0.5)) - top;
   if (columns <= 0 || rows <= 0 || image->depth() != 32) return;
-  if (stretched_.size() != QSize(columns, rows)) {
-    stretched_ = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
-  }
   sourceColumns_.resize(static_cast<size_t>(columns));
   sourceRows_.resize(static_cast<size_t>(rows));
   for (int i = 0; i < columns; ++i) {
@@ -167,6 +164,21 @@ void GameView::paintEvent(QPaintEvent* /*event*/) {
     sourceRows_[static_cast<size_t>(j)] =
         platform::PicturePixelAt(top + j + 0.5, span.top, span.height, image->height());
   }
+  // One to one, at the window's own size and a scale of 1: the rule takes
+  // every texel in place, and the frame is drawn as it is, without a copy
+  // (and without the copy's buffer to fill when the window is first exposed).
+  bool inPlace = columns == image->width() && rows == image->height();
+  for (int i = 0; inPlace && i < columns; ++i)
+    inPlace = sourceColumns_[static_cast<size_t>(i)] == i;
+  for (int j = 0; inPlace && j < rows; ++j) inPlace = sourceRows_[static_cast<size_t>(j)] == j;
+  painter.setWorldTransform(toDevice.inverted());
+  if (inPlace && image->format() == QImage::Format_ARGB32_Premultiplied) {
+    painter.drawImage(QPoint(left, top), *image);
+    return;
+  }
+  if (stretched_.size() != QSize(columns, rows)) {
+    stretched_ = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
+  }
   for (int j = 0; j < rows; ++j) {
     const auto* from =
         reinterpret_cast<const quint32*>(image->constScanLine(sourceRows_[static_cast<size_t>(j)]));
@@ -174,7 +186,6 @@ void GameView::paintEvent(QPaintEvent* /*event*/) {
     for (int i = 0; i < columns; ++i) to[i] = from[sourceColumns_[static_cast<size_t>(i)]];
   }
   // Drawn one to one in device pixels.
-  painter.setWorldTransform(toDevice.inverted());
   painter.drawImage(QPoint(left, top), stretched_);
 }
 

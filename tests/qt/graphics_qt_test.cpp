@@ -121,6 +121,30 @@ TEST_F(QtGraphicsTest, ClearedFrameShowsTheTableGreenEverywhere) {
   EXPECT_EQ(shown.pixel(639, 479) | 0xFF000000u, kTableGreen);
 }
 
+// At the window's own size the view shows the frame texel for texel: a
+// picture with texels of their own at its corners and a rotated copy in the
+// middle comes out the same in every pixel, nothing moved by a row or column.
+TEST_F(QtGraphicsTest, AFrameAtTheWindowsOwnSizeIsShownTexelForTexel) {
+  std::vector<uint8_t> indices(10 * 10, kWhite);
+  indices[0] = kRed;
+  indices[9] = kBlue;
+  indices[90] = kYellow;
+  indices[99] = kMid;
+  platform::TextureHandle texture = Texture(10, 10, indices);
+  ASSERT_NE(texture, nullptr);
+  Frame({{texture, Transform(1, 1, 0, 0, 0), SpriteRect{0, 0, 10, 10}, 0xFFFFFFFF},
+         {texture, Transform(1, 1, 0, 630, 470), SpriteRect{0, 0, 10, 10}, 0xFFFFFFFF},
+         {texture, Transform(3, 2, 30, 320, 240), SpriteRect{0, 0, 10, 10}, kOrange}});
+  const QImage frame = qttest::BackBufferImage(device_);
+  const QImage shown = qttest::PresentedClientImage(window_);
+  ASSERT_EQ(shown.size(), frame.size());
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      ASSERT_EQ(shown.pixel(x, y) | 0xFF000000u, frame.pixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
 // A 50 x 20 white patch drawn at (100, 50) in orange, half as wide.
 TEST_F(QtGraphicsTest, TintedHalfWidthSpriteCoversItsRectangleInItsColour) {
   platform::TextureHandle texture = Texture(50, 20, std::vector<uint8_t>(50 * 20, kWhite));
