@@ -32,6 +32,7 @@
 #include "platform/debug.h"
 #include "platform/program_info.h"
 #include "platform/qt/display_probe.h"
+#include "platform/qt/scheduler_attributes.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "res/embedded.h"
@@ -97,18 +98,6 @@ QPixmap TickPixmap(const QColor& colour) {
   painter.drawPath(tick);
   return pixmap;
 }
-
-// The scheduler's own request form; the C library has no wrapper for it.
-struct SchedulerAttributes {
-  uint32_t size;
-  uint32_t policy;
-  uint64_t flags;
-  int32_t nice;
-  uint32_t priority;
-  uint64_t runtime;
-  uint64_t deadline;
-  uint64_t period;
-};
 
 // The frame loop sleeps until its slot ends and must then run at once: on a
 // busy machine a woken thread otherwise waits for the task on its processor

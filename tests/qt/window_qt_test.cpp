@@ -34,6 +34,7 @@
 #include "app/window_host.h"
 #include "platform/clock.h"
 #include "platform/qt/qt_test_access.h"
+#include "platform/qt/scheduler_attributes.h"
 #include "platform/window.h"
 #include "plugins/marquee.h"
 #include "tests/qt/qt_test_support.h"
@@ -560,17 +561,7 @@ TEST_F(QtWindowTest, WaitReturnsWhenAQtEventBecomesAMessage) {
   DrainMessages();
 }
 
-// The kernel's form of a thread's scheduling attributes.
-struct SchedulerAttributes {
-  uint32_t size;
-  uint32_t policy;
-  uint64_t flags;
-  int32_t nice;
-  uint32_t priority;
-  uint64_t runtime;
-  uint64_t deadline;
-  uint64_t period;
-};
+using qtbackend::SchedulerAttributes;
 
 TEST_F(QtWindowTest, FrameLoopThreadAsksForShortTimeSlices) {
   // Kernels before 6.12 keep no time slice of an ordinary thread's own.
