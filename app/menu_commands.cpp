@@ -19,14 +19,14 @@ struct VolumeLabels {
 
 // Step n of a volume setting's menu, the first at its lowest value and the
 // last at its highest.
-constexpr int32_t StepVolume(const SettingSpec& spec, int32_t n) {
-  return spec.lowest + (spec.highest - spec.lowest) * n / (kVolumeStepCount - 1);
+constexpr int32_t StepVolume(const SettingRow& row, int32_t n) {
+  return row.lowest + (row.highest - row.lowest) * n / (kVolumeStepCount - 1);
 }
 
-constexpr VolumeLabels MakeVolumeLabels(const SettingSpec& spec) {
+constexpr VolumeLabels MakeVolumeLabels(const SettingRow& row) {
   VolumeLabels labels{};
   for (int32_t n = 0; n < kVolumeStepCount; ++n) {
-    const int32_t volume = StepVolume(spec, n);
+    const int32_t volume = StepVolume(row, n);
     char* out = labels.text[n];
     if (volume >= 100) *out++ = static_cast<char>('0' + volume / 100);
     if (volume >= 10) *out++ = static_cast<char>('0' + volume / 10 % 10);
@@ -47,11 +47,11 @@ struct VolumeMenu {
   platform::MenuItemDesc items[kVolumeStepCount];
 };
 
-constexpr VolumeMenu MakeVolumeMenu(int32_t firstCommand, const SettingSpec& spec,
+constexpr VolumeMenu MakeVolumeMenu(int32_t firstCommand, const SettingRow& row,
                                     const VolumeLabels& labels) {
   VolumeMenu menu{};
   for (int32_t i = 0; i < kVolumeStepCount; ++i) {
-    menu.steps[i] = {firstCommand + i, static_cast<uint8_t>(StepVolume(spec, i))};
+    menu.steps[i] = {firstCommand + i, static_cast<uint8_t>(StepVolume(row, i))};
     menu.items[i] = {labels.text[i], firstCommand + i};
   }
   return menu;
@@ -62,12 +62,12 @@ constexpr VolumeMenu kBgmMenu = MakeVolumeMenu(kCommandBgmVolume, kMusicVolumeSe
 
 // A step holds its volume in a byte, and the default is one of the steps,
 // so that a file made afresh holds a volume the menu offers.
-constexpr bool FitsTheMenu(const SettingSpec& spec) {
+constexpr bool FitsTheMenu(const SettingRow& row) {
   bool defaultIsAStep = false;
   for (int32_t n = 0; n < kVolumeStepCount; ++n) {
-    defaultIsAStep = defaultIsAStep || StepVolume(spec, n) == spec.defaultValue;
+    defaultIsAStep = defaultIsAStep || StepVolume(row, n) == row.defaultValue;
   }
-  return spec.lowest >= 0 && spec.highest <= 255 && defaultIsAStep;
+  return row.lowest >= 0 && row.highest <= 255 && defaultIsAStep;
 }
 static_assert(FitsTheMenu(kEffectVolumeSetting) && FitsTheMenu(kMusicVolumeSetting));
 
@@ -97,7 +97,7 @@ namespace {
 // the marks go on showing the value stored, the one the next start uses.
 void ChooseVolume(platform::MenuHandle menu, const VolumeStep (&steps)[kVolumeStepCount],
                   int32_t commandId, bool music) {
-  const SettingSpec& setting = music ? kMusicVolumeSetting : kEffectVolumeSetting;
+  const SettingRow& setting = music ? kMusicVolumeSetting : kEffectVolumeSetting;
   for (const VolumeStep& step : steps) {
     if (step.commandId != commandId) continue;
     if (music) {
@@ -124,9 +124,9 @@ void FrameSize(platform::WindowHandle window, const AppState& app, int32_t* fram
 }
 
 // The 4:3 outer width for an outer height, truncated towards zero.
-int32_t AspectWidth(const AppState& app, int32_t height) {
-  const float aspect = static_cast<float>(app.clientWidth) / static_cast<float>(app.clientHeight);
-  return static_cast<int32_t>(aspect * static_cast<float>(height));
+int32_t WidthInClientShape(const AppState& app, int32_t height) {
+  const float shape = static_cast<float>(app.clientWidth) / static_cast<float>(app.clientHeight);
+  return static_cast<int32_t>(shape * static_cast<float>(height));
 }
 
 // Where a span of size starts when centred on the span from lo to hi, moved
@@ -140,7 +140,7 @@ int32_t CentredStart(int32_t lo, int32_t hi, int32_t size, int32_t limit) {
 
 // The zoomed outer rectangle. First the classic one: the 4:3 outer size from
 // the top of the screen down to the work area's bottom edge, at x; its width
-// is the caller's AspectWidth of that edge, reckoned once. Where that leaves
+// is the caller's WidthInClientShape of that edge, reckoned once. Where that leaves
 // the work area (a screen narrower than 4:3, a panel at the top or the
 // side), the window gets instead the largest client area of the logical
 // screen's exact proportion whose window, frame and menu bar included, fits
@@ -178,7 +178,7 @@ void ZoomIn(AppState& app, platform::WindowHandle window) {
   platform::Rect work;
   platform::Rect cur;
   platform::GetWorkArea(&work);
-  const int32_t newW = AspectWidth(app, work.bottom);
+  const int32_t newW = WidthInClientShape(app, work.bottom);
   platform::GetWindowRect(window, &cur);
   const int32_t x = CentredStart(cur.left, cur.right, newW, work.right);
   int32_t frameW = 0;
@@ -277,7 +277,7 @@ bool OnGetMinMaxInfo(platform::WindowHandle window, uint32_t, uintptr_t, intptr_
   const AppState& app = GetAppState();
   platform::Rect work;
   platform::GetWorkArea(&work);
-  const int32_t maxW = AspectWidth(app, work.bottom);
+  const int32_t maxW = WidthInClientShape(app, work.bottom);
   int32_t frameW = 0;
   int32_t frameH = 0;
   FrameSize(window, app, &frameW, &frameH);

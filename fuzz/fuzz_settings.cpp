@@ -266,9 +266,9 @@ void CheckModel(const uint8_t* data, size_t size, IniText text, const Contents& 
   CheckModelHolds(model, contents);
 
   // As start-up reads them: each read value lies in its range.
-  for (const SettingSpec* spec : kSettingSpecs) {
-    const int32_t value = ReadSetting(model, *spec);
-    FUZZ_CHECK(value >= spec->lowest && value <= spec->highest);
+  for (const SettingRow* row : kSettingRows) {
+    const int32_t value = ReadSetting(model, *row);
+    FUZZ_CHECK(value >= row->lowest && value <= row->highest);
   }
   if (!StoreSetting(model, kEffectVolumeSetting, 50)) return;
 

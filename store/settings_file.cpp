@@ -274,12 +274,12 @@ bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key) {
   return false;
 }
 
-int32_t ReadSetting(SettingsFile& settings, const SettingSpec& spec) {
-  return LimitSetting(spec, GetSettingInt(settings, spec.defaultValue, spec.key));
+int32_t ReadSetting(SettingsFile& settings, const SettingRow& row) {
+  return LimitSetting(row, GetSettingInt(settings, row.defaultValue, row.key));
 }
 
-bool StoreSetting(SettingsFile& settings, const SettingSpec& spec, int32_t value) {
-  return SetSettingInt(settings, LimitSetting(spec, value), spec.key);
+bool StoreSetting(SettingsFile& settings, const SettingRow& row, int32_t value) {
+  return SetSettingInt(settings, LimitSetting(row, value), row.key);
 }
 
 bool WriteSettings(SettingsFile& settings) {

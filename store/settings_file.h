@@ -63,10 +63,10 @@ bool SetSettingInt(SettingsFile& settings, int32_t value, const char* key);
 
 // One setting of the table: the key read with GetSettingInt and its default,
 // then limited to its range.
-int32_t ReadSetting(SettingsFile& settings, const SettingSpec& spec);
+int32_t ReadSetting(SettingsFile& settings, const SettingRow& row);
 
 // Stores the value, limited to the setting's range, with SetSettingInt.
-bool StoreSetting(SettingsFile& settings, const SettingSpec& spec, int32_t value);
+bool StoreSetting(SettingsFile& settings, const SettingRow& row, int32_t value);
 
 // Writes every section of the model back to the file, section by section.
 // Fails only when not loaded or when a section's text would exceed 1023

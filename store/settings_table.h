@@ -12,7 +12,7 @@ enum class OutOfRange {
   Default,  // the default: a switch of 2 says nothing of on or off
 };
 
-struct SettingSpec {
+struct SettingRow {
   const char* key;
   int32_t defaultValue;
   int32_t lowest;
@@ -21,27 +21,26 @@ struct SettingSpec {
 };
 
 // The effect and music volumes, in percent.
-inline constexpr SettingSpec kEffectVolumeSetting{"SE", 80, 0, 100, OutOfRange::Nearest};
-inline constexpr SettingSpec kMusicVolumeSetting{"BGM", 70, 0, 100, OutOfRange::Nearest};
+inline constexpr SettingRow kEffectVolumeSetting{"SE", 80, 0, 100, OutOfRange::Nearest};
+inline constexpr SettingRow kMusicVolumeSetting{"BGM", 70, 0, 100, OutOfRange::Nearest};
 // The window zoom: the lowest value is off, the highest on.
-inline constexpr SettingSpec kZoomSetting{"ZOOM", 0, 0, 1, OutOfRange::Default};
+inline constexpr SettingRow kZoomSetting{"ZOOM", 0, 0, 1, OutOfRange::Default};
 
 // Every setting, for whatever handles them all alike.
-inline constexpr const SettingSpec* kSettingSpecs[] = {&kEffectVolumeSetting, &kMusicVolumeSetting,
-                                                       &kZoomSetting};
+inline constexpr const SettingRow* kSettingRows[] = {&kEffectVolumeSetting, &kMusicVolumeSetting,
+                                                     &kZoomSetting};
 
 // The value the program takes for a number read from the file or about to
 // be stored.
-constexpr int32_t LimitSetting(const SettingSpec& spec, int32_t value) {
-  if (value >= spec.lowest && value <= spec.highest) return value;
-  if (spec.outOfRange == OutOfRange::Default) return spec.defaultValue;
-  return value < spec.lowest ? spec.lowest : spec.highest;
+constexpr int32_t LimitSetting(const SettingRow& row, int32_t value) {
+  if (value >= row.lowest && value <= row.highest) return value;
+  if (row.outOfRange == OutOfRange::Default) return row.defaultValue;
+  return value < row.lowest ? row.lowest : row.highest;
 }
 
 constexpr bool DefaultsLieInTheirRanges() {
-  for (const SettingSpec* spec : kSettingSpecs) {
-    if (spec->lowest > spec->highest ||
-        LimitSetting(*spec, spec->defaultValue) != spec->defaultValue)
+  for (const SettingRow* row : kSettingRows) {
+    if (row->lowest > row->highest || LimitSetting(*row, row->defaultValue) != row->defaultValue)
       return false;
   }
   return true;

@@ -92,26 +92,26 @@ TEST_F(SettingsFileTest, NoFileGivesDefaultsAndTheFirstSetWritesFourLines) {
 // writer stores reads back as the number the reader makes of the same text,
 // within the range, and a file made afresh holds every default.
 TEST_F(SettingsFileTest, EachSettingOfTheTableReadsBackAsTheWriterStoredIt) {
-  for (const SettingSpec* spec : kSettingSpecs) {
-    SCOPED_TRACE(spec->key);
-    const int32_t values[] = {INT32_MIN,     spec->lowest - 1,  spec->lowest, spec->defaultValue,
-                              spec->highest, spec->highest + 1, INT32_MAX};
+  for (const SettingRow* row : kSettingRows) {
+    SCOPED_TRACE(row->key);
+    const int32_t values[] = {INT32_MIN,    row->lowest - 1,  row->lowest, row->defaultValue,
+                              row->highest, row->highest + 1, INT32_MAX};
     for (const int32_t value : values) {
       SCOPED_TRACE(value);
       settings_ = std::make_unique<SettingsFile>();
       ASSERT_TRUE(
-          LoadText("[SETTING]\n" + std::string(spec->key) + " = " + std::to_string(value) + "\n"));
-      const int32_t read = ReadSetting(*settings_, *spec);
-      EXPECT_GE(read, spec->lowest);
-      EXPECT_LE(read, spec->highest);
-      if (value >= spec->lowest && value <= spec->highest) {
+          LoadText("[SETTING]\n" + std::string(row->key) + " = " + std::to_string(value) + "\n"));
+      const int32_t read = ReadSetting(*settings_, *row);
+      EXPECT_GE(read, row->lowest);
+      EXPECT_LE(read, row->highest);
+      if (value >= row->lowest && value <= row->highest) {
         EXPECT_EQ(read, value);
       }
 
-      ASSERT_TRUE(StoreSetting(*settings_, *spec, value));
+      ASSERT_TRUE(StoreSetting(*settings_, *row, value));
       EXPECT_EQ(File(),
-                "[SETTING]\n" + std::string(spec->key) + " = " + std::to_string(read) + "\n");
-      EXPECT_EQ(ReadSetting(*Reload(), *spec), read);
+                "[SETTING]\n" + std::string(row->key) + " = " + std::to_string(read) + "\n");
+      EXPECT_EQ(ReadSetting(*Reload(), *row), read);
     }
   }
 
@@ -119,14 +119,14 @@ TEST_F(SettingsFileTest, EachSettingOfTheTableReadsBackAsTheWriterStoredIt) {
   ASSERT_EQ(remove(kSettingsPath), 0);
   settings_ = std::make_unique<SettingsFile>();
   ASSERT_TRUE(LoadSettings(*settings_, kSettingsName));
-  for (const SettingSpec* spec : kSettingSpecs) {
-    EXPECT_EQ(ReadSetting(*settings_, *spec), spec->defaultValue) << spec->key;
+  for (const SettingRow* row : kSettingRows) {
+    EXPECT_EQ(ReadSetting(*settings_, *row), row->defaultValue) << row->key;
   }
-  ASSERT_TRUE(StoreSetting(*settings_, *kSettingSpecs[0], kSettingSpecs[0]->defaultValue));
+  ASSERT_TRUE(StoreSetting(*settings_, *kSettingRows[0], kSettingRows[0]->defaultValue));
   std::unique_ptr<SettingsFile> stored = Reload();
-  for (const SettingSpec* spec : kSettingSpecs) {
-    EXPECT_STREQ(FindSettingEntry(*stored, spec->key)->value,
-                 std::to_string(spec->defaultValue).c_str());
+  for (const SettingRow* row : kSettingRows) {
+    EXPECT_STREQ(FindSettingEntry(*stored, row->key)->value,
+                 std::to_string(row->defaultValue).c_str());
   }
 }
 
