@@ -12,7 +12,6 @@
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
 #include "platform/graphics.h"
-#include "platform/resources.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
 #include "store/data_path.h"
@@ -72,18 +71,10 @@ void RemoveStaleTemporariesOf(const char* settingsPath, const char* recordRelati
 
 void DecodeStartUpTexturesAhead() {
   static_assert(std::size(kTextureAssets) <= platform::kMaxTexturesAhead);
-  platform::PictureBytes pictures[platform::kMaxTexturesAhead];
+  int32_t resources[std::size(kTextureAssets)];
   int32_t count = 0;
-  for (const TextureAsset& texture : kTextureAssets) {
-    // As LoadTexture finds them; one not found is left to it to report.
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (platform::FindResourceBytes(platform::ResourceKind::Bitmap, texture.resource & 0xFFFF,
-                                    &bytes, &size)) {
-      pictures[count++] = platform::PictureBytes{bytes, size};
-    }
-  }
-  platform::DecodeTexturesAhead(pictures, count, kKeyGreen);
+  for (const TextureAsset& texture : kTextureAssets) resources[count++] = texture.resource;
+  DecodeTexturesAhead(resources, count);
 }
 
 bool LoadStartUpData(GameFlow& flow) {

@@ -8,15 +8,37 @@ TextureTable& GetTextureTable() {
   return *table;
 }
 
+namespace {
+
+bool FindBitmapBytes(int32_t resourceId, const uint8_t** bytes, size_t* size) {
+  // Resource numbers are 16-bit.
+  return platform::FindResourceBytes(platform::ResourceKind::Bitmap, resourceId & 0xFFFF, bytes,
+                                     size);
+}
+
+}  // namespace
+
+void DecodeTexturesAhead(const int32_t* resourceIds, int32_t count) {
+  platform::PictureBytes pictures[platform::kMaxTexturesAhead];
+  int32_t found = 0;
+  for (int32_t i = 0; i < count && found < platform::kMaxTexturesAhead; ++i) {
+    // One not found is left to LoadTexture to report.
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (FindBitmapBytes(resourceIds[i], &bytes, &size)) {
+      pictures[found++] = platform::PictureBytes{bytes, size};
+    }
+  }
+  platform::DecodeTexturesAhead(pictures, found, kKeyGreen);
+}
+
 bool LoadTexture(TextureTable& table, int32_t slot, int32_t resourceId) {
   if (slot < 0 || slot >= kTextureSlotCount) return false;
   TextureSlot& entry = table.slots[slot];
   if (entry.inUse) return false;
   const uint8_t* bytes = nullptr;
   size_t size = 0;
-  // Resource numbers are 16-bit.
-  if (!platform::FindResourceBytes(platform::ResourceKind::Bitmap, resourceId & 0xFFFF, &bytes,
-                                   &size)) {
+  if (!FindBitmapBytes(resourceId, &bytes, &size)) {
     return false;
   }
   platform::TextureHandle texture =

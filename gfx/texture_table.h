@@ -22,6 +22,10 @@ struct TextureTable {
 };
 
 TextureTable& GetTextureTable();
+// Hands the bitmaps of these resources to the back end to decode while the
+// rest of the start-up runs; LoadTexture still makes each texture, and
+// reports a failure, at its own step.
+void DecodeTexturesAhead(const int32_t* resourceIds, int32_t count);
 bool LoadTexture(TextureTable& table, int32_t slot, int32_t resourceId);
 bool ReleaseTextures(TextureTable& table);
 // The texture a sprite of this slot draws with, or null when it draws nothing.
