@@ -21,10 +21,7 @@
 // is not black is the program's own picture.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,13 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "bench/shm_picture.h"
 
-int64_t NowNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+namespace {
 
 void Say(const char* what, long long value) {
   std::printf("%s %lld\n", what, value);
@@ -83,39 +76,27 @@ int64_t FirstPixels(Display* display, Window window, int64_t deadline, int64_t p
                     long* readsOut) {
   *readsOut = 0;
   XWindowAttributes attributes;
-  if (XShmQueryExtension(display) == False ||
-      XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0) {
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0) {
     return -1;
   }
   // The game area fills the window's width and keeps 4:3 below the menu.
   const int width = attributes.width;
   const int height = std::min(attributes.height, width * 3 / 4);
   const int top = attributes.height - height;
-  XShmSegmentInfo segment{};
-  XImage* image = XShmCreateImage(
-      display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
-      &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  if (image == nullptr) return -1;
-  const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
-  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment.shmid < 0) return -1;
-  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-  segment.readOnly = False;
-  XShmAttach(display, &segment);
-  XSync(display, False);
-  // Marked for removal now, so that it goes with the process however it ends.
-  shmctl(segment.shmid, IPC_RMID, nullptr);
+  ShmPicture picture;
+  if (!picture.Open(display, attributes.visual, attributes.depth, width, height)) return -1;
   int64_t seen = -1;
   while (NowNanoseconds() < deadline) {
-    std::memset(image->data, 0, bytes);
+    std::memset(picture.Data(), 0, picture.Bytes());
     // A window that is not viewable yet cannot be read; the read then fails
     // and the picture stays black.
-    XShmGetImage(display, window, image, 0, top, AllPlanes);
+    picture.Read(window, 0, top);
     const int64_t now = NowNanoseconds();
     ++*readsOut;
     bool ink = false;
     for (int y = 0; y < height && !ink; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(picture.Data() + y * picture.BytesPerLine());
       for (int x = 0; x < width; ++x) {
         if ((row[x] & 0xFFFFFF) != 0) {
           ink = true;
@@ -136,10 +117,6 @@ int64_t FirstPixels(Display* display, Window window, int64_t deadline, int64_t p
       }
     }
   }
-  XShmDetach(display, &segment);
-  XSync(display, False);
-  shmdt(segment.shmaddr);
-  XDestroyImage(image);
   return seen;
 }
 
