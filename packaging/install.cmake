@@ -91,6 +91,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Flipwell developers <flipwell@example.org>"
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# OpenAL Soft is loaded at run time, so the library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libopenal1")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The menus and message boxes are Japanese: without a CJK font they show empty
 # boxes, and Qt's own buttons read in Japanese only with its translations.

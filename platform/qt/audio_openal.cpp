@@ -1,7 +1,9 @@
 // The audio service on OpenAL Soft. A buffer is an AL source; a buffer and
 // its duplicates share one AL buffer, which holds the only copy of the
 // samples: a lock (of the whole buffer) hands out a staging block that lives
-// until the unlock sends it to the AL buffer. Buffers are never lost here.
+// until the unlock sends it to the AL buffer. A large first fill is sent on
+// a thread of its own, which the next use of the samples waits for. Buffers
+// are never lost here.
 #include "platform/qt/audio_openal.h"
 
 #include <AL/al.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,75 @@
 
 namespace platform {
 
+namespace {
+
+// OpenAL Soft is loaded at run time, on the thread that opens the output
+// ahead: linked to the program, it and the sound libraries beneath it were
+// loaded and bound before main, about 2 ms of every start. Every call goes
+// through this table, filled once before the first.
+#define FLIPWELL_OPENAL_ENTRIES(X) \
+  X(alBufferData)                  \
+  X(alDeleteBuffers)               \
+  X(alDeleteSources)               \
+  X(alGenBuffers)                  \
+  X(alGenSources)                  \
+  X(alGetBufferi)                  \
+  X(alGetError)                    \
+  X(alGetSourcef)                  \
+  X(alGetSourcei)                  \
+  X(alSource3f)                    \
+  X(alSourcePause)                 \
+  X(alSourcePlay)                  \
+  X(alSourceRewind)                \
+  X(alSourceStop)                  \
+  X(alSourcef)                     \
+  X(alSourcei)                     \
+  X(alcCloseDevice)                \
+  X(alcCreateContext)              \
+  X(alcDestroyContext)             \
+  X(alcGetCurrentContext)          \
+  X(alcGetProcAddress)             \
+  X(alcIsExtensionPresent)         \
+  X(alcMakeContextCurrent)         \
+  X(alcOpenDevice)
+
+struct OpenAlLibrary {
+#define FLIPWELL_OPENAL_ENTRY(name) decltype(&::name) name = nullptr;
+  FLIPWELL_OPENAL_ENTRIES(FLIPWELL_OPENAL_ENTRY)
+#undef FLIPWELL_OPENAL_ENTRY
+  bool tried = false;
+  bool loaded = false;
+};
+
+OpenAlLibrary& TheOpenAlLibrary() {
+  static OpenAlLibrary library;
+  return library;
+}
+
+const OpenAlLibrary& Al() { return TheOpenAlLibrary(); }
+
+// Loads the library and finds every entry, once; false when any is missing.
+// Runs on one thread before any call through the table: the output's.
+bool LoadOpenAl() {
+  OpenAlLibrary& openal = TheOpenAlLibrary();
+  if (openal.tried) return openal.loaded;
+  openal.tried = true;
+  platform::LibraryHandle library = platform::LoadSharedLibrary("libopenal.so.1");
+  if (library == nullptr) return false;
+  bool found = true;
+#define FLIPWELL_OPENAL_FIND(name)                                                         \
+  openal.name =                                                                            \
+      reinterpret_cast<decltype(openal.name)>(platform::FindLibraryEntry(library, #name)); \
+  found = found && openal.name != nullptr;
+  FLIPWELL_OPENAL_ENTRIES(FLIPWELL_OPENAL_FIND)
+#undef FLIPWELL_OPENAL_FIND
+  // Held for the rest of the process: its mixer thread runs from it.
+  openal.loaded = found;
+  return found;
+}
+
+}  // namespace
+
 // The output device and its context. Every buffer holds a reference, so
 // the device lives until the last of them is released, whatever the order.
 struct SoundDeviceObject {
@@ -35,18 +107,6 @@ struct SoundDeviceObject {
 };
 
 struct SoundBufferObject;
-
-// Samples shared by a buffer and its duplicates.
-struct SoundSampleStore {
-  int32_t references = 0;
-  ALuint alBuffer = 0;
-  ALenum alFormat = 0;
-  ALsizei rate = 0;
-  uint32_t frameBytes = 0;
-  uint32_t size = 0;                      // bytes of samples the buffer holds
-  uint8_t silence = 0;                    // the sample value of silence in this format
-  std::vector<SoundBufferObject*> users;  // the buffers playing these samples
-};
 
 namespace {
 
@@ -94,6 +154,22 @@ class StagingBlock {
 
 }  // namespace
 
+// Samples shared by a buffer and its duplicates.
+struct SoundSampleStore {
+  int32_t references = 0;
+  ALuint alBuffer = 0;
+  ALenum alFormat = 0;
+  ALsizei rate = 0;
+  uint32_t frameBytes = 0;
+  uint32_t size = 0;                      // bytes of samples the buffer holds
+  uint8_t silence = 0;                    // the sample value of silence in this format
+  bool uploaded = false;                  // the AL buffer holds samples, silence or a fill
+  std::vector<SoundBufferObject*> users;  // the buffers playing these samples
+  // A first fill being sent on a thread of its own, and its samples.
+  std::thread sending;
+  StagingBlock sent;
+};
+
 struct SoundBufferObject {
   SoundDeviceObject* device = nullptr;
   SoundSampleStore* store = nullptr;
@@ -101,22 +177,19 @@ struct SoundBufferObject {
   float gain = 1.0f;
   bool locked = false;
   StagingBlock staging;  // what a lock hands out, while locked
-  // The staging still holds the silence the buffer's creation uploaded,
-  // which its first lock hands out instead of mapping and filling afresh.
-  bool stagingSilent = false;
 };
 
 namespace {
 
 void MakeCurrent(SoundDeviceObject* device) {
-  if (alcGetCurrentContext() != device->context) alcMakeContextCurrent(device->context);
+  if (Al().alcGetCurrentContext() != device->context) Al().alcMakeContextCurrent(device->context);
 }
 
 void ReleaseDevice(SoundDeviceObject* device) {
   if (--device->references > 0) return;
-  if (alcGetCurrentContext() == device->context) alcMakeContextCurrent(nullptr);
-  alcDestroyContext(device->context);
-  alcCloseDevice(device->device);
+  if (Al().alcGetCurrentContext() == device->context) Al().alcMakeContextCurrent(nullptr);
+  Al().alcDestroyContext(device->context);
+  Al().alcCloseDevice(device->device);
   delete device;
 }
 
@@ -129,18 +202,18 @@ ALenum AlFormatOf(const WaveFormat& format) {
 // listener's settings: the game's sounds are not placed in space.
 ALuint NewSource(float gain) {
   ALuint source = 0;
-  alGenSources(1, &source);
-  if (alGetError() != AL_NO_ERROR) return 0;
-  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-  alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-  alSourcef(source, AL_GAIN, gain);
+  Al().alGenSources(1, &source);
+  if (Al().alGetError() != AL_NO_ERROR) return 0;
+  Al().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  Al().alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  Al().alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+  Al().alSourcef(source, AL_GAIN, gain);
   return source;
 }
 
 ALint StateOf(ALuint source) {
   ALint state = AL_INITIAL;
-  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
   return state;
 }
 
@@ -150,18 +223,89 @@ ALint StateOf(ALuint source) {
 // samples.
 bool UploadSamples(SoundSampleStore* store, const uint8_t* samples) {
   for (SoundBufferObject* user : store->users) {
-    alSourceStop(user->source);
-    alSourcei(user->source, AL_BUFFER, 0);
+    Al().alSourceStop(user->source);
+    Al().alSourcei(user->source, AL_BUFFER, 0);
   }
   // OpenAL takes whole sample frames only; a partial last frame is dropped.
   size_t usable = store->size / store->frameBytes * store->frameBytes;
-  alBufferData(store->alBuffer, store->alFormat, samples, static_cast<ALsizei>(usable),
-               store->rate);
-  bool uploaded = alGetError() == AL_NO_ERROR;
+  Al().alBufferData(store->alBuffer, store->alFormat, samples, static_cast<ALsizei>(usable),
+                    store->rate);
+  bool uploaded = Al().alGetError() == AL_NO_ERROR;
+  store->uploaded = store->uploaded || uploaded;
   for (SoundBufferObject* user : store->users) {
-    alSourcei(user->source, AL_BUFFER, static_cast<ALint>(store->alBuffer));
+    Al().alSourcei(user->source, AL_BUFFER, static_cast<ALint>(store->alBuffer));
   }
-  return uploaded && alGetError() == AL_NO_ERROR;
+  return uploaded && Al().alGetError() == AL_NO_ERROR;
+}
+
+// A buffer is made empty and takes its samples at its first fill, which
+// follows at once: sending a buffer's length of silence first would cost
+// the start-up a copy of the music it never plays. One that plays before
+// any fill plays its silence, as a new buffer would.
+bool UploadSilenceIfEmpty(SoundSampleStore* store) {
+  if (store->uploaded) return true;
+  StagingBlock silence;
+  return silence.Map(store->size, store->silence) && UploadSamples(store, silence.Data());
+}
+
+// Fills at least this large are sent on a thread of their own when they are
+// a buffer's first: OpenAL's copy of the music took the start-up 1.5 ms.
+constexpr uint32_t kSentApartBytes = 256 * 1024;
+
+using SetThreadContext = ALCboolean(ALC_APIENTRY*)(ALCcontext*);
+
+SetThreadContext ThreadContextCall() {
+  static const SetThreadContext call =
+      Al().alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE
+          ? reinterpret_cast<SetThreadContext>(
+                Al().alcGetProcAddress(nullptr, "alcSetThreadContext"))
+          : nullptr;
+  return call;
+}
+
+// Sends the buffer's first fill on a thread of its own, if it is large; no
+// source holds the AL buffer before its first samples, so OpenAL takes them
+// while the program goes on. False: sent by the caller as any other fill.
+bool SendApart(SoundBufferObject* buffer) {
+  SoundSampleStore* store = buffer->store;
+  const SetThreadContext setThreadContext = ThreadContextCall();
+  if (store->uploaded || store->size < kSentApartBytes || setThreadContext == nullptr) return false;
+  store->sent.TakeFrom(buffer->staging);
+  ALCcontext* context = buffer->device->context;
+  const auto usable = static_cast<ALsizei>(store->size / store->frameBytes * store->frameBytes);
+  try {
+    store->sending = std::thread([store, context, usable, setThreadContext] {
+      // The thread asks for no error: OpenAL keeps one error for the
+      // context, the program's. FinishSending tells by the size.
+      setThreadContext(context);
+      Al().alBufferData(store->alBuffer, store->alFormat, store->sent.Data(), usable, store->rate);
+      setThreadContext(nullptr);
+    });
+  } catch (const std::system_error&) {
+    buffer->staging.TakeFrom(store->sent);
+    return false;
+  }
+  return true;
+}
+
+// Waits for a first fill sent apart, then gives the samples to every buffer
+// that shares them. A fill that did not arrive leaves the buffer empty, as
+// a failed fill of the caller's does.
+void FinishSending(SoundSampleStore* store) {
+  if (!store->sending.joinable()) return;
+  store->sending.join();
+  store->sent.Unmap();
+  Al().alGetError();
+  ALint size = 0;
+  Al().alGetBufferi(store->alBuffer, AL_SIZE, &size);
+  const uint32_t usable = store->size / store->frameBytes * store->frameBytes;
+  if (Al().alGetError() != AL_NO_ERROR || size <= 0 || static_cast<uint32_t>(size) != usable)
+    return;
+  store->uploaded = true;
+  for (SoundBufferObject* user : store->users) {
+    Al().alSourcei(user->source, AL_BUFFER, static_cast<ALint>(store->alBuffer));
+  }
+  Al().alGetError();
 }
 
 }  // namespace
@@ -174,16 +318,17 @@ float GainForAttenuation(int32_t hundredthsOfDecibel) {
 bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view) {
   if (buffer == nullptr || view == nullptr) return false;
   MakeCurrent(buffer->device);
-  alGetError();
+  FinishSending(buffer->store);
+  Al().alGetError();
   ALint offset = 0;
   ALint looping = AL_FALSE;
-  alGetSourcef(buffer->source, AL_GAIN, &view->gain);
-  alGetSourcei(buffer->source, AL_SAMPLE_OFFSET, &offset);
-  alGetSourcei(buffer->source, AL_LOOPING, &looping);
+  Al().alGetSourcef(buffer->source, AL_GAIN, &view->gain);
+  Al().alGetSourcei(buffer->source, AL_SAMPLE_OFFSET, &offset);
+  Al().alGetSourcei(buffer->source, AL_LOOPING, &looping);
   view->sampleOffset = offset;
   view->looping = looping == AL_TRUE;
   view->paused = StateOf(buffer->source) == AL_PAUSED;
-  return alGetError() == AL_NO_ERROR;
+  return Al().alGetError() == AL_NO_ERROR;
 }
 
 namespace {
@@ -195,10 +340,11 @@ struct OpenedOutput {
 
 // The default output device and a context on it, or neither.
 OpenedOutput OpenOutput() {
+  if (!LoadOpenAl()) return {};
   // OpenAL plays for the whole process; the window has no part in it. With
   // no output device the default device does not open, and that is the
   // failure reported: OpenAL's own configuration picks any other back end.
-  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCdevice* device = Al().alcOpenDevice(nullptr);
   if (device == nullptr) return {};
   // The output limiter costs most of the mixing time of an idle title screen
   // with its music; our sounds are mastered well below full scale, so a rare
@@ -206,21 +352,21 @@ OpenedOutput OpenOutput() {
   // No auxiliary sends: the game uses no effects, and every send costs
   // memory in each of the voices OpenAL Soft prepares with the context.
   ALCint attributes[5] = {ALC_MAX_AUXILIARY_SENDS, 0, 0, 0, 0};
-  if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+  if (Al().alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
     attributes[2] = ALC_OUTPUT_LIMITER_SOFT;
     attributes[3] = ALC_FALSE;
   }
-  ALCcontext* context = alcCreateContext(device, attributes);
+  ALCcontext* context = Al().alcCreateContext(device, attributes);
   if (context == nullptr) {
-    alcCloseDevice(device);
+    Al().alcCloseDevice(device);
     return {};
   }
   return {device, context};
 }
 
 void CloseOutput(const OpenedOutput& output) {
-  if (output.context != nullptr) alcDestroyContext(output.context);
-  if (output.device != nullptr) alcCloseDevice(output.device);
+  if (output.context != nullptr) Al().alcDestroyContext(output.context);
+  if (output.device != nullptr) Al().alcCloseDevice(output.device);
 }
 
 // The output opened ahead, on a thread of its own, while the window system
@@ -231,6 +377,7 @@ struct OutputAhead {
   std::thread thread;
   OpenedOutput output;          // written by the thread, read after joining it
   bool librariesQuiet = false;  // QuietSoundLibraries has run
+  bool alsaToQuiet = false;     // the ALSA library's own complaints are to be kept off
   bool logLevelSet = false;     // ALSOFT_LOGLEVEL is ours, until OpenAL has read it
   // The ALSA library, held for the rest of the process so that the error
   // handler set in it stays when OpenAL Soft loads and unloads it.
@@ -256,14 +403,24 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // the player's, so they are kept off unless asked for: by OpenAL Soft's own
 // ALSOFT_LOGLEVEL, or by turning on the program's diagnostics. Runs once,
 // before OpenAL's first call (which reads the log level) and before any
-// thread of ours uses it. ALSA is looked up at run time, as OpenAL Soft uses
-// it only where it is installed.
+// thread of ours uses it. ALSA's own handler is set by QuietAlsa.
 void QuietSoundLibraries() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.librariesQuiet) return;
   ahead.librariesQuiet = true;
   if (std::getenv("ALSOFT_LOGLEVEL") != nullptr || qtbackend::DiagnosticsOn()) return;
   ahead.logLevelSet = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+  ahead.alsaToQuiet = true;
+}
+
+// ALSA is looked up at run time, as OpenAL Soft uses it only where it is
+// installed. Runs on the thread that opens the output, just before: loading
+// the library takes the better part of a millisecond, which the making of
+// the window then does not wait for.
+void QuietAlsa() {
+  OutputAhead& ahead = GetOutputAhead();
+  if (!ahead.alsaToQuiet) return;
+  ahead.alsaToQuiet = false;
   ahead.alsa = platform::LoadSharedLibrary("libasound.so.2");
   auto setHandler = reinterpret_cast<AlsaSetErrorHandler>(
       platform::FindLibraryEntry(ahead.alsa, "snd_lib_error_set_handler"));
@@ -285,7 +442,10 @@ void OpenSoundOutputAhead() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.thread.joinable()) return;
   QuietSoundLibraries();
-  ahead.thread = std::thread([&ahead] { ahead.output = OpenOutput(); });
+  ahead.thread = std::thread([&ahead] {
+    QuietAlsa();
+    ahead.output = OpenOutput();
+  });
   // A start-up that ends before the output is taken closes it, before
   // OpenAL's own clean-up would complain of a device left open.
   std::atexit([] { CloseOutput(TakeOutputAhead()); });
@@ -298,6 +458,7 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle) {
   OpenedOutput opened = TakeOutputAhead();
   if (!openedAhead) {
     QuietSoundLibraries();
+    QuietAlsa();
     opened = OpenOutput();
   }
   // OpenAL has read its log level by now, once for the process; the
@@ -309,16 +470,21 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle) {
   if (opened.device == nullptr) {
     // The one line the player sees beside the error box, in place of the
     // libraries' own, with the way to play all the same.
-    std::fprintf(stderr,
-                 "%s: no sound output was found; ALSOFT_DRIVERS=null plays the game silent\n",
-                 kProgramShortName);
+    if (!Al().loaded) {
+      std::fprintf(stderr, "%s: OpenAL Soft (libopenal.so.1) could not be loaded\n",
+                   kProgramShortName);
+    } else {
+      std::fprintf(stderr,
+                   "%s: no sound output was found; ALSOFT_DRIVERS=null plays the game silent\n",
+                   kProgramShortName);
+    }
     return nullptr;
   }
-  if (alcMakeContextCurrent(opened.context) != ALC_TRUE) {
+  if (Al().alcMakeContextCurrent(opened.context) != ALC_TRUE) {
     CloseOutput(opened);
     return nullptr;
   }
-  alGetError();
+  Al().alGetError();
   auto* handle = new SoundDeviceObject();
   handle->device = opened.device;
   handle->context = opened.context;
@@ -334,39 +500,29 @@ SoundBufferHandle CreateSoundBuffer(SoundDeviceHandle device, const WaveFormat& 
   if (device == nullptr || !IsSupportedWaveFormat(format)) return nullptr;
   if (bytes < kSoundBufferMinBytes || bytes > kSoundBufferMaxBytes) return nullptr;
   MakeCurrent(device);
-  alGetError();
+  Al().alGetError();
   auto* store = new SoundSampleStore();
   store->alFormat = AlFormatOf(format);
   store->rate = static_cast<ALsizei>(format.samplesPerSecond);
   store->frameBytes = format.blockAlign;
   store->size = bytes;
   store->silence = format.bitsPerSample == 8 ? uint8_t{0x80} : uint8_t{0};
-  alGenBuffers(1, &store->alBuffer);
-  if (alGetError() != AL_NO_ERROR) {
-    delete store;
-    return nullptr;
-  }
-  // Silence until the first fill, so the AL buffer has its format from the start.
-  StagingBlock silence;
-  if (!silence.Map(bytes, store->silence) || !UploadSamples(store, silence.Data())) {
-    alDeleteBuffers(1, &store->alBuffer);
+  Al().alGenBuffers(1, &store->alBuffer);
+  if (Al().alGetError() != AL_NO_ERROR) {
     delete store;
     return nullptr;
   }
   ALuint source = NewSource(1.0f);
   if (source == 0) {
-    alDeleteBuffers(1, &store->alBuffer);
+    Al().alDeleteBuffers(1, &store->alBuffer);
     delete store;
     return nullptr;
   }
-  alSourcei(source, AL_BUFFER, static_cast<ALint>(store->alBuffer));
+  // The source takes the AL buffer with its first samples.
   auto* buffer = new SoundBufferObject();
   buffer->device = device;
   buffer->store = store;
   buffer->source = source;
-  // A sound is filled right after it is made; its first lock takes this.
-  buffer->staging.TakeFrom(silence);
-  buffer->stagingSilent = true;
   store->references = 1;
   store->users.push_back(buffer);
   ++device->references;
@@ -376,12 +532,15 @@ SoundBufferHandle CreateSoundBuffer(SoundDeviceHandle device, const WaveFormat& 
 SoundBufferHandle DuplicateSoundBuffer(SoundDeviceHandle device, SoundBufferHandle source) {
   if (device == nullptr || source == nullptr || source->device != device) return nullptr;
   MakeCurrent(device);
-  alGetError();
+  FinishSending(source->store);
+  Al().alGetError();
   ALuint alSource = NewSource(source->gain);
   if (alSource == 0) return nullptr;
-  alSourcei(alSource, AL_BUFFER, static_cast<ALint>(source->store->alBuffer));
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteSources(1, &alSource);
+  if (source->store->uploaded) {
+    Al().alSourcei(alSource, AL_BUFFER, static_cast<ALint>(source->store->alBuffer));
+  }
+  if (Al().alGetError() != AL_NO_ERROR) {
+    Al().alDeleteSources(1, &alSource);
     return nullptr;
   }
   auto* duplicate = new SoundBufferObject();
@@ -401,10 +560,11 @@ bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, 
   // Whole buffers only: the samples are only in the AL buffer, which can be
   // neither read back nor partly rewritten (OpenAL Soft 1.19 has no sub-data
   // extension). Filling a sound's buffer is the one lock the program makes.
-  const SoundSampleStore* store = buffer->store;
+  SoundSampleStore* store = buffer->store;
   if (offset != 0 || bytes != store->size) return false;
-  if (!buffer->stagingSilent && !buffer->staging.Map(bytes, store->silence)) return false;
-  buffer->stagingSilent = false;
+  MakeCurrent(buffer->device);
+  FinishSending(store);
+  if (!buffer->staging.Map(bytes, store->silence)) return false;
   *part1 = buffer->staging.Data();
   *bytes1 = bytes;
   *part2 = nullptr;
@@ -417,7 +577,9 @@ bool UnlockSoundBuffer(SoundBufferHandle buffer, void* part1, uint32_t, void*, u
   if (buffer == nullptr || !buffer->locked || part1 == nullptr) return false;
   buffer->locked = false;
   MakeCurrent(buffer->device);
-  alGetError();
+  FinishSending(buffer->store);
+  if (SendApart(buffer)) return true;
+  Al().alGetError();
   const bool uploaded = UploadSamples(buffer->store, buffer->staging.Data());
   buffer->staging.Unmap();
   return uploaded;
@@ -426,43 +588,48 @@ bool UnlockSoundBuffer(SoundBufferHandle buffer, void* part1, uint32_t, void*, u
 bool PlaySoundBuffer(SoundBufferHandle buffer, bool looping) {
   if (buffer == nullptr) return false;
   MakeCurrent(buffer->device);
-  alGetError();
-  alSourcei(buffer->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+  FinishSending(buffer->store);
+  Al().alGetError();
+  if (!UploadSilenceIfEmpty(buffer->store)) return false;
+  Al().alSourcei(buffer->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   // alSourcePlay would restart a playing source from its beginning; the
   // buffer's contract is to go on where it is.
-  if (StateOf(buffer->source) != AL_PLAYING) alSourcePlay(buffer->source);
-  return alGetError() == AL_NO_ERROR;
+  if (StateOf(buffer->source) != AL_PLAYING) Al().alSourcePlay(buffer->source);
+  return Al().alGetError() == AL_NO_ERROR;
 }
 
 bool StopSoundBuffer(SoundBufferHandle buffer) {
   if (buffer == nullptr) return false;
   MakeCurrent(buffer->device);
-  alGetError();
+  FinishSending(buffer->store);
+  Al().alGetError();
   // Pausing keeps the position, as a stopped buffer does until rewound; a
   // paused source reports itself as not playing.
-  if (StateOf(buffer->source) == AL_PLAYING) alSourcePause(buffer->source);
-  return alGetError() == AL_NO_ERROR;
+  if (StateOf(buffer->source) == AL_PLAYING) Al().alSourcePause(buffer->source);
+  return Al().alGetError() == AL_NO_ERROR;
 }
 
 bool RewindSoundBuffer(SoundBufferHandle buffer) {
   if (buffer == nullptr) return false;
   MakeCurrent(buffer->device);
-  alGetError();
+  FinishSending(buffer->store);
+  Al().alGetError();
   // A playing buffer keeps playing from the start; alSourceRewind would stop it.
   if (StateOf(buffer->source) == AL_PLAYING) {
-    alSourcei(buffer->source, AL_SAMPLE_OFFSET, 0);
+    Al().alSourcei(buffer->source, AL_SAMPLE_OFFSET, 0);
   } else {
-    alSourceRewind(buffer->source);
+    Al().alSourceRewind(buffer->source);
   }
-  return alGetError() == AL_NO_ERROR;
+  return Al().alGetError() == AL_NO_ERROR;
 }
 
 bool GetSoundBufferStatus(SoundBufferHandle buffer, uint32_t* status) {
   if (buffer == nullptr || status == nullptr) return false;
   MakeCurrent(buffer->device);
-  alGetError();
+  FinishSending(buffer->store);
+  Al().alGetError();
   ALint state = StateOf(buffer->source);
-  if (alGetError() != AL_NO_ERROR) return false;
+  if (Al().alGetError() != AL_NO_ERROR) return false;
   *status = state == AL_PLAYING ? DSBSTATUS_PLAYING : 0u;
   return true;
 }
@@ -476,10 +643,10 @@ bool SetSoundBufferVolume(SoundBufferHandle buffer, int32_t hundredthsOfDecibel)
   if (buffer == nullptr) return false;
   if (hundredthsOfDecibel < DSBVOLUME_MIN || hundredthsOfDecibel > DSBVOLUME_MAX) return false;
   MakeCurrent(buffer->device);
-  alGetError();
+  Al().alGetError();
   buffer->gain = GainForAttenuation(hundredthsOfDecibel);
-  alSourcef(buffer->source, AL_GAIN, buffer->gain);
-  return alGetError() == AL_NO_ERROR;
+  Al().alSourcef(buffer->source, AL_GAIN, buffer->gain);
+  return Al().alGetError() == AL_NO_ERROR;
 }
 
 void ReleaseSoundBuffer(SoundBufferHandle buffer) {
@@ -487,14 +654,15 @@ void ReleaseSoundBuffer(SoundBufferHandle buffer) {
   SoundDeviceObject* device = buffer->device;
   SoundSampleStore* store = buffer->store;
   MakeCurrent(device);
-  alDeleteSources(1, &buffer->source);
+  FinishSending(store);
+  Al().alDeleteSources(1, &buffer->source);
   store->users.erase(std::find(store->users.begin(), store->users.end(), buffer));
   if (--store->references == 0) {
-    alDeleteBuffers(1, &store->alBuffer);
+    Al().alDeleteBuffers(1, &store->alBuffer);
     delete store;
   }
   delete buffer;
-  alGetError();
+  Al().alGetError();
   ReleaseDevice(device);
 }
 

@@ -1,11 +1,14 @@
 // Graphics on Qt: a QImage back buffer painted with one QPainter, presented
 // stretched by the window's game view; textures with a colour key and cached
 // tinted copies; the sprite batch; a font.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTransform>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -89,7 +92,9 @@ struct QtSpriteBatch {
 struct QtFont {
   QtRenderDevice* device = nullptr;
   QFont font;
-  int ascent = 0;
+  // Asked at the first line drawn: it loads the face, a millisecond the
+  // first frame took although the game may never write a line.
+  int ascent = -1;
 };
 
 namespace {
@@ -123,6 +128,17 @@ void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage*
   const uint32_t cr = (colour >> 16) & 0xFF;
   const uint32_t cg = (colour >> 8) & 0xFF;
   const uint32_t cb = colour & 0xFF;
+  // A keyed texture's texels are opaque or transparent black; those two take
+  // the products from tables, the same numbers the whole formula gives, which
+  // made the first frame's seventeen copies a millisecond and more cheaper.
+  uint8_t red[256];
+  uint8_t green[256];
+  uint8_t blue[256];
+  for (uint32_t v = 0; v < 256; ++v) {
+    red[v] = static_cast<uint8_t>(Modulate(v, cr));
+    green[v] = static_cast<uint8_t>(Modulate(v, cg));
+    blue[v] = static_cast<uint8_t>(Modulate(v, cb));
+  }
   for (int y = 0; y < size.height(); ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
     const int sy = cell.top - border + y;
@@ -135,7 +151,20 @@ void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage*
         out[x] = 0;
         continue;
       }
-      const QRgb texel = qUnpremultiply(in[sx]);
+      const QRgb premultiplied = in[sx];
+      const int alpha = qAlpha(premultiplied);
+      if (alpha == 0) {
+        out[x] = 0;
+        continue;
+      }
+      if (alpha == 255) {
+        // Modulate(255, ca) is ca.
+        const QRgb product = qRgba(red[qRed(premultiplied)], green[qGreen(premultiplied)],
+                                   blue[qBlue(premultiplied)], static_cast<int>(ca));
+        out[x] = ca == 255 ? product : qPremultiply(product);
+        continue;
+      }
+      const QRgb texel = qUnpremultiply(premultiplied);
       out[x] = qPremultiply(qRgba(static_cast<int>(Modulate(qRed(texel), cr)),
                                   static_cast<int>(Modulate(qGreen(texel), cg)),
                                   static_cast<int>(Modulate(qBlue(texel), cb)),
@@ -283,6 +312,21 @@ bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, 
   return true;
 }
 
+// Makes the image's memory resident in one request instead of a page fault
+// per page: the back buffer's first fill otherwise spent a millisecond and
+// more of the start-up in faults. Kernels without the request fault as before.
+void MakeResident(QImage& image) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(image.bits());
+  const uintptr_t first = (start + page - 1) / page * page;
+  const uintptr_t end = (start + static_cast<uintptr_t>(image.sizeInBytes())) / page * page;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)image;
+#endif
+}
+
 // Paints the recorded frame into the back buffer unless the back buffer
 // already shows exactly that frame. Returns whether anything changed.
 bool PaintPendingFrame(QtRenderDevice* device) {
@@ -355,6 +399,7 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
     delete device;
     return nullptr;
   }
+  qtbackend::MakeResident(device->backBuffer);
   device->backBuffer.fill(Qt::black);
   device->painter.begin(&device->backBuffer);
   device->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -580,7 +625,6 @@ FontHandle CreateTextFont(RenderDeviceHandle device, int32_t height, int32_t wei
   // Both speak the same 100-to-900 weight scale; 0 asks for the normal one.
   font->font.setWeight(weight <= 0 ? QFont::Normal
                                    : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-  font->ascent = QFontMetrics(font->font).ascent();
   return reinterpret_cast<FontHandle>(font);
 }
 
@@ -598,6 +642,7 @@ void DrawTextLine(FontHandle handle, const char* text, int32_t x, int32_t y, uin
   painter.resetTransform();
   painter.setFont(font->font);
   painter.setPen(QColor::fromRgba(colour));
+  if (font->ascent < 0) font->ascent = QFontMetrics(font->font).ascent();
   painter.drawText(QPointF(x, y + font->ascent), QString::fromUtf8(text));
   painter.setTransform(transform);
 }

@@ -210,8 +210,7 @@ TEST_F(OpenAlTest, LockHandsOutTheWholeBufferOnly) {
 }
 
 // Every lock hands out the format's silence, whatever was written at the
-// last: the first one the silence the buffer was made with, the later ones
-// fresh silence. 8-bit silence is 0x80, 16-bit silence 0.
+// last. 8-bit silence is 0x80, 16-bit silence 0.
 TEST_F(OpenAlTest, EveryLockHandsOutSilence) {
   struct Case {
     platform::WaveFormat format;
@@ -311,6 +310,72 @@ TEST_F(OpenAlTest, DuplicatesShareSamplesButNotStatusOrVolume) {
   ASSERT_TRUE(platform::PlaySoundBuffer(copy, false));
   EXPECT_TRUE(IsPlaying(copy));
   EXPECT_EQ(platform::DuplicateSoundBuffer(nullptr, copy), nullptr);
+}
+
+// A buffer takes its samples at its first fill. Played before any, it and
+// its duplicates play its length of silence and end by themselves; a fill
+// after the duplicate was made reaches the duplicate too.
+TEST_F(OpenAlTest, ABufferPlayedBeforeItsFirstFillPlaysItsLengthOfSilence) {
+  constexpr uint32_t kFrames = 44100u * 150u / 1000u;
+  platform::SoundBufferHandle buffer =
+      Keep(platform::CreateSoundBuffer(device, kMono16, kFrames * 2));
+  ASSERT_NE(buffer, nullptr);
+  platform::SoundBufferHandle copy = Keep(platform::DuplicateSoundBuffer(device, buffer));
+  ASSERT_NE(copy, nullptr);
+  for (platform::SoundBufferHandle played : {copy, buffer}) {
+    ASSERT_TRUE(platform::PlaySoundBuffer(played, false));
+    EXPECT_TRUE(IsPlaying(played));
+    ASSERT_TRUE(WaitUntil([&] { return View(played).sampleOffset > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !IsPlaying(played); })) << "silence did not end";
+  }
+
+  platform::SoundBufferHandle unplayed =
+      Keep(platform::CreateSoundBuffer(device, kMono16, kFrames * 2));
+  ASSERT_NE(unplayed, nullptr);
+  platform::SoundBufferHandle twin = Keep(platform::DuplicateSoundBuffer(device, unplayed));
+  ASSERT_NE(twin, nullptr);
+  const std::vector<uint8_t> samples(kFrames * 2, 0x40);
+  ASSERT_TRUE(FillSoundBuffer(unplayed, samples.data(), kFrames * 2));
+  ASSERT_TRUE(platform::PlaySoundBuffer(twin, true));
+  ASSERT_TRUE(WaitUntil([&] { return View(twin).sampleOffset > 0; }));
+  EXPECT_TRUE(IsPlaying(twin));
+  EXPECT_TRUE(View(twin).looping);
+}
+
+// A large first fill is sent to OpenAL on a thread of its own; every use
+// of the samples after it, from the buffer or a duplicate, has them.
+TEST_F(OpenAlTest, ALargeFirstFillReachesEveryUseOfItsSamples) {
+  constexpr uint32_t kBytes = 300 * 1024;
+  for (const platform::WaveFormat& format : {Pcm(2, 11025, 8), kMono16}) {
+    SCOPED_TRACE(format.bitsPerSample);
+    platform::SoundBufferHandle buffer = Keep(platform::CreateSoundBuffer(device, format, kBytes));
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<uint8_t> samples(kBytes, 0x40);
+    ASSERT_TRUE(FillSoundBuffer(buffer, samples.data(), kBytes));
+    ASSERT_TRUE(platform::PlaySoundBuffer(buffer, false));
+    EXPECT_TRUE(IsPlaying(buffer));
+    ASSERT_TRUE(WaitUntil([&] { return View(buffer).sampleOffset > 0; }));
+    ASSERT_TRUE(platform::StopSoundBuffer(buffer));
+    platform::SoundBufferHandle copy = Keep(platform::DuplicateSoundBuffer(device, buffer));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(platform::PlaySoundBuffer(copy, false));
+    EXPECT_TRUE(IsPlaying(copy));
+    ASSERT_TRUE(WaitUntil([&] { return View(copy).sampleOffset > 0; }));
+    ASSERT_TRUE(platform::StopSoundBuffer(copy));
+
+    // The next lock still hands out silence, and its fill replaces the first.
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    uint32_t n1 = 0;
+    uint32_t n2 = 0;
+    ASSERT_TRUE(platform::LockSoundBuffer(buffer, 0, kBytes, &p1, &n1, &p2, &n2));
+    auto* bytes = static_cast<uint8_t*>(p1);
+    EXPECT_EQ(std::count(bytes, bytes + n1, format.bitsPerSample == 8 ? 0x80 : 0x00),
+              static_cast<std::ptrdiff_t>(kBytes));
+    ASSERT_TRUE(platform::UnlockSoundBuffer(buffer, p1, n1, p2, n2));
+    ASSERT_TRUE(platform::PlaySoundBuffer(buffer, true));
+    EXPECT_TRUE(IsPlaying(buffer));
+  }
 }
 
 TEST_F(OpenAlTest, VolumeIsHundredthsOfADecibel) {
@@ -544,10 +609,11 @@ constexpr uint32_t kToneBytes = 44100u * 200u / 1000u * 2u;  // MakeTone(device,
 // so what is heard also shows that duplicates share the samples.
 // With refillSilent, the tone's buffer is filled again, with silence, before
 // it plays: a second fill replaces the samples.
-void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false) {
+// A tone of toneMilliseconds over 200 is heard for its first 300 ms only.
+void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false, int toneMilliseconds = 200) {
   platform::SoundDeviceHandle device = platform::OpenSoundOutput(nullptr);
   ASSERT_NE(device, nullptr) << "OpenAL Soft's wave back end did not open";
-  platform::SoundBufferHandle original = MakeTone(device, 200);
+  platform::SoundBufferHandle original = MakeTone(device, toneMilliseconds);
   ASSERT_NE(original, nullptr);
   if (refillSilent) {
     const std::vector<uint8_t> silence(kToneBytes, 0);
@@ -559,6 +625,10 @@ void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false) {
   ASSERT_TRUE(platform::SetSoundBufferVolume(tone, level));
   ASSERT_TRUE(platform::PlaySoundBuffer(tone, false));
   EXPECT_TRUE(IsPlaying(tone));
+  if (toneMilliseconds > 200) {
+    EXPECT_TRUE(WaitUntil([&] { return View(tone).sampleOffset > 44100 * 3 / 10; }));
+    EXPECT_TRUE(platform::StopSoundBuffer(tone));
+  }
   EXPECT_TRUE(WaitUntil([&] { return !IsPlaying(tone); }));
   // Closing the device makes the writer finish the file's header.
   platform::ReleaseSoundBuffer(tone);
@@ -568,6 +638,14 @@ void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false) {
 TEST(OpenAlOutputTest, FullLevelToneIsWritten) {
   if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(0);
   // 12000 at full level, panned from mono to two channels.
+  int peak = PeakOfWrittenOutput(0);
+  EXPECT_GT(peak, 4000);
+  EXPECT_LE(peak, 12001);
+}
+
+// Three seconds of tone make a first fill large enough to be sent apart.
+TEST(OpenAlOutputTest, ALargeFirstFillIsWrittenAsASmallOneIs) {
+  if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(0, false, 3000);
   int peak = PeakOfWrittenOutput(0);
   EXPECT_GT(peak, 4000);
   EXPECT_LE(peak, 12001);
