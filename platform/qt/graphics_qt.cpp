@@ -139,15 +139,21 @@ void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage*
     green[v] = static_cast<uint8_t>(Modulate(v, cg));
     blue[v] = static_cast<uint8_t>(Modulate(v, cb));
   }
-  for (int y = 0; y < size.height(); ++y) {
+  // Asked once: QImage's sizes are calls into Qt, which asked per texel
+  // made a copy cost twice as much.
+  const int sourceWidth = source.width();
+  const int sourceHeight = source.height();
+  const int width = size.width();
+  const int height = size.height();
+  for (int y = 0; y < height; ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
     const int sy = cell.top - border + y;
-    const QRgb* in = sy >= 0 && sy < source.height()
+    const QRgb* in = sy >= 0 && sy < sourceHeight
                          ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))
                          : nullptr;
-    for (int x = 0; x < size.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const int sx = cell.left - border + x;
-      if (in == nullptr || sx < 0 || sx >= source.width()) {
+      if (in == nullptr || sx < 0 || sx >= sourceWidth) {
         out[x] = 0;
         continue;
       }
