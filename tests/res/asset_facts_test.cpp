@@ -389,8 +389,9 @@ TEST(AssetFacts, WindowIconIsAPng) {
            (bytes.data[at + 2] << 8) | bytes.data[at + 3];
   };
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data + 12), 4), "IHDR");
-  EXPECT_EQ(be32(16), 256u);
-  EXPECT_EQ(be32(20), 256u);
+  // 128 pixels: twice the largest a task bar shows, and cheap to decode.
+  EXPECT_EQ(be32(16), 128u);
+  EXPECT_EQ(be32(20), 128u);
   EXPECT_EQ(bytes.data[25], 6) << "RGBA, so the icon has a transparent surround";
 }
 
