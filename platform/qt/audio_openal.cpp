@@ -221,15 +221,18 @@ ALint StateOf(ALuint source) {
 // for a buffer that sources hold, so every user is stopped and detached first
 // and then attached again; a refill therefore stops the buffers sharing the
 // samples.
+// OpenAL takes whole sample frames only; a partial last frame is dropped.
+uint32_t UsableBytes(const SoundSampleStore* store) {
+  return store->size / store->frameBytes * store->frameBytes;
+}
+
 bool UploadSamples(SoundSampleStore* store, const uint8_t* samples) {
   for (SoundBufferObject* user : store->users) {
     Al().alSourceStop(user->source);
     Al().alSourcei(user->source, AL_BUFFER, 0);
   }
-  // OpenAL takes whole sample frames only; a partial last frame is dropped.
-  size_t usable = store->size / store->frameBytes * store->frameBytes;
-  Al().alBufferData(store->alBuffer, store->alFormat, samples, static_cast<ALsizei>(usable),
-                    store->rate);
+  Al().alBufferData(store->alBuffer, store->alFormat, samples,
+                    static_cast<ALsizei>(UsableBytes(store)), store->rate);
   bool uploaded = Al().alGetError() == AL_NO_ERROR;
   store->uploaded = store->uploaded || uploaded;
   for (SoundBufferObject* user : store->users) {
@@ -272,7 +275,7 @@ bool SendApart(SoundBufferObject* buffer) {
   if (store->uploaded || store->size < kSentApartBytes || setThreadContext == nullptr) return false;
   store->sent.TakeFrom(buffer->staging);
   ALCcontext* context = buffer->device->context;
-  const auto usable = static_cast<ALsizei>(store->size / store->frameBytes * store->frameBytes);
+  const auto usable = static_cast<ALsizei>(UsableBytes(store));
   try {
     store->sending = std::thread([store, context, usable, setThreadContext] {
       // The thread asks for no error: OpenAL keeps one error for the
@@ -298,14 +301,21 @@ void FinishSending(SoundSampleStore* store) {
   Al().alGetError();
   ALint size = 0;
   Al().alGetBufferi(store->alBuffer, AL_SIZE, &size);
-  const uint32_t usable = store->size / store->frameBytes * store->frameBytes;
-  if (Al().alGetError() != AL_NO_ERROR || size <= 0 || static_cast<uint32_t>(size) != usable)
+  if (Al().alGetError() != AL_NO_ERROR || size <= 0 ||
+      static_cast<uint32_t>(size) != UsableBytes(store))
     return;
   store->uploaded = true;
   for (SoundBufferObject* user : store->users) {
     Al().alSourcei(user->source, AL_BUFFER, static_cast<ALint>(store->alBuffer));
   }
   Al().alGetError();
+}
+
+// Before any use of a buffer: its device's context current, and a first
+// fill sent apart arrived.
+void MakeReady(SoundBufferObject* buffer) {
+  MakeCurrent(buffer->device);
+  FinishSending(buffer->store);
 }
 
 }  // namespace
@@ -317,8 +327,7 @@ float GainForAttenuation(int32_t hundredthsOfDecibel) {
 
 bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view) {
   if (buffer == nullptr || view == nullptr) return false;
-  MakeCurrent(buffer->device);
-  FinishSending(buffer->store);
+  MakeReady(buffer);
   Al().alGetError();
   ALint offset = 0;
   ALint looping = AL_FALSE;
@@ -337,37 +346,6 @@ struct OpenedOutput {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
 };
-
-// The default output device and a context on it, or neither.
-OpenedOutput OpenOutput() {
-  if (!LoadOpenAl()) return {};
-  // OpenAL plays for the whole process; the window has no part in it. With
-  // no output device the default device does not open, and that is the
-  // failure reported: OpenAL's own configuration picks any other back end.
-  ALCdevice* device = Al().alcOpenDevice(nullptr);
-  if (device == nullptr) return {};
-  // The output limiter costs most of the mixing time of an idle title screen
-  // with its music; our sounds are mastered well below full scale, so a rare
-  // pile-up of effects is better clipped than paid for every frame.
-  // No auxiliary sends: the game uses no effects, and every send costs
-  // memory in each of the voices OpenAL Soft prepares with the context.
-  ALCint attributes[5] = {ALC_MAX_AUXILIARY_SENDS, 0, 0, 0, 0};
-  if (Al().alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
-    attributes[2] = ALC_OUTPUT_LIMITER_SOFT;
-    attributes[3] = ALC_FALSE;
-  }
-  ALCcontext* context = Al().alcCreateContext(device, attributes);
-  if (context == nullptr) {
-    Al().alcCloseDevice(device);
-    return {};
-  }
-  return {device, context};
-}
-
-void CloseOutput(const OpenedOutput& output) {
-  if (output.context != nullptr) Al().alcDestroyContext(output.context);
-  if (output.device != nullptr) Al().alcCloseDevice(output.device);
-}
 
 // The output opened ahead, on a thread of its own, while the window system
 // starts: opening it takes a few milliseconds of start-up that would
@@ -427,6 +405,38 @@ void QuietAlsa() {
   if (setHandler != nullptr) setHandler(IgnoreAlsaError);
 }
 
+// The default output device and a context on it, or neither.
+OpenedOutput OpenOutput() {
+  QuietAlsa();
+  if (!LoadOpenAl()) return {};
+  // OpenAL plays for the whole process; the window has no part in it. With
+  // no output device the default device does not open, and that is the
+  // failure reported: OpenAL's own configuration picks any other back end.
+  ALCdevice* device = Al().alcOpenDevice(nullptr);
+  if (device == nullptr) return {};
+  // The output limiter costs most of the mixing time of an idle title screen
+  // with its music; our sounds are mastered well below full scale, so a rare
+  // pile-up of effects is better clipped than paid for every frame.
+  // No auxiliary sends: the game uses no effects, and every send costs
+  // memory in each of the voices OpenAL Soft prepares with the context.
+  ALCint attributes[5] = {ALC_MAX_AUXILIARY_SENDS, 0, 0, 0, 0};
+  if (Al().alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+    attributes[2] = ALC_OUTPUT_LIMITER_SOFT;
+    attributes[3] = ALC_FALSE;
+  }
+  ALCcontext* context = Al().alcCreateContext(device, attributes);
+  if (context == nullptr) {
+    Al().alcCloseDevice(device);
+    return {};
+  }
+  return {device, context};
+}
+
+void CloseOutput(const OpenedOutput& output) {
+  if (output.context != nullptr) Al().alcDestroyContext(output.context);
+  if (output.device != nullptr) Al().alcCloseDevice(output.device);
+}
+
 OpenedOutput TakeOutputAhead() {
   OutputAhead& ahead = GetOutputAhead();
   if (!ahead.thread.joinable()) return {};
@@ -442,10 +452,7 @@ void OpenSoundOutputAhead() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.thread.joinable()) return;
   QuietSoundLibraries();
-  ahead.thread = std::thread([&ahead] {
-    QuietAlsa();
-    ahead.output = OpenOutput();
-  });
+  ahead.thread = std::thread([&ahead] { ahead.output = OpenOutput(); });
   // A start-up that ends before the output is taken closes it, before
   // OpenAL's own clean-up would complain of a device left open.
   std::atexit([] { CloseOutput(TakeOutputAhead()); });
@@ -458,7 +465,6 @@ SoundDeviceHandle OpenSoundOutput(WindowHandle) {
   OpenedOutput opened = TakeOutputAhead();
   if (!openedAhead) {
     QuietSoundLibraries();
-    QuietAlsa();
     opened = OpenOutput();
   }
   // OpenAL has read its log level by now, once for the process; the
@@ -531,8 +537,7 @@ SoundBufferHandle CreateSoundBuffer(SoundDeviceHandle device, const WaveFormat& 
 
 SoundBufferHandle DuplicateSoundBuffer(SoundDeviceHandle device, SoundBufferHandle source) {
   if (device == nullptr || source == nullptr || source->device != device) return nullptr;
-  MakeCurrent(device);
-  FinishSending(source->store);
+  MakeReady(source);
   Al().alGetError();
   ALuint alSource = NewSource(source->gain);
   if (alSource == 0) return nullptr;
@@ -562,8 +567,7 @@ bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, 
   // extension). Filling a sound's buffer is the one lock the program makes.
   SoundSampleStore* store = buffer->store;
   if (offset != 0 || bytes != store->size) return false;
-  MakeCurrent(buffer->device);
-  FinishSending(store);
+  MakeReady(buffer);
   if (!buffer->staging.Map(bytes, store->silence)) return false;
   *part1 = buffer->staging.Data();
   *bytes1 = bytes;
@@ -576,8 +580,7 @@ bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, 
 bool UnlockSoundBuffer(SoundBufferHandle buffer, void* part1, uint32_t, void*, uint32_t) {
   if (buffer == nullptr || !buffer->locked || part1 == nullptr) return false;
   buffer->locked = false;
-  MakeCurrent(buffer->device);
-  FinishSending(buffer->store);
+  MakeReady(buffer);
   if (SendApart(buffer)) return true;
   Al().alGetError();
   const bool uploaded = UploadSamples(buffer->store, buffer->staging.Data());
@@ -587,8 +590,7 @@ bool UnlockSoundBuffer(SoundBufferHandle buffer, void* part1, uint32_t, void*, u
 
 bool PlaySoundBuffer(SoundBufferHandle buffer, bool looping) {
   if (buffer == nullptr) return false;
-  MakeCurrent(buffer->device);
-  FinishSending(buffer->store);
+  MakeReady(buffer);
   Al().alGetError();
   if (!UploadSilenceIfEmpty(buffer->store)) return false;
   Al().alSourcei(buffer->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
@@ -600,8 +602,7 @@ bool PlaySoundBuffer(SoundBufferHandle buffer, bool looping) {
 
 bool StopSoundBuffer(SoundBufferHandle buffer) {
   if (buffer == nullptr) return false;
-  MakeCurrent(buffer->device);
-  FinishSending(buffer->store);
+  MakeReady(buffer);
   Al().alGetError();
   // Pausing keeps the position, as a stopped buffer does until rewound; a
   // paused source reports itself as not playing.
@@ -611,8 +612,7 @@ bool StopSoundBuffer(SoundBufferHandle buffer) {
 
 bool RewindSoundBuffer(SoundBufferHandle buffer) {
   if (buffer == nullptr) return false;
-  MakeCurrent(buffer->device);
-  FinishSending(buffer->store);
+  MakeReady(buffer);
   Al().alGetError();
   // A playing buffer keeps playing from the start; alSourceRewind would stop it.
   if (StateOf(buffer->source) == AL_PLAYING) {
@@ -625,8 +625,7 @@ bool RewindSoundBuffer(SoundBufferHandle buffer) {
 
 bool GetSoundBufferStatus(SoundBufferHandle buffer, uint32_t* status) {
   if (buffer == nullptr || status == nullptr) return false;
-  MakeCurrent(buffer->device);
-  FinishSending(buffer->store);
+  MakeReady(buffer);
   Al().alGetError();
   ALint state = StateOf(buffer->source);
   if (Al().alGetError() != AL_NO_ERROR) return false;
@@ -653,8 +652,7 @@ void ReleaseSoundBuffer(SoundBufferHandle buffer) {
   if (buffer == nullptr) return;
   SoundDeviceObject* device = buffer->device;
   SoundSampleStore* store = buffer->store;
-  MakeCurrent(device);
-  FinishSending(store);
+  MakeReady(buffer);
   Al().alDeleteSources(1, &buffer->source);
   store->users.erase(std::find(store->users.begin(), store->users.end(), buffer));
   if (--store->references == 0) {
