@@ -129,8 +129,7 @@ void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage*
   const uint32_t cg = (colour >> 8) & 0xFF;
   const uint32_t cb = colour & 0xFF;
   // A keyed texture's texels are opaque or transparent black; those two take
-  // the products from tables, the same numbers the whole formula gives, which
-  // made the first frame's seventeen copies a millisecond and more cheaper.
+  // the products from tables, the same numbers the whole formula gives.
   uint8_t red[256];
   uint8_t green[256];
   uint8_t blue[256];
