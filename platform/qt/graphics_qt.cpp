@@ -1,8 +1,6 @@
 // Graphics on Qt: a QImage back buffer painted with one QPainter, presented
 // stretched by the window's game view; textures with a colour key and cached
 // tinted copies; the sprite batch; a font.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "platform/graphics.h"
@@ -53,6 +52,8 @@ struct FrameRecord {
 // painter allocates, and a frame must not.
 struct QtRenderDevice {
   QImage backBuffer;
+  std::thread preparing;  // the back buffer's first fill (MakeReady waits for it)
+  bool ready = false;     // filled, and the painter open
   QPainter painter;
   QtWindow* window = nullptr;
   float transform[6] = {1, 0, 0, 1, 0, 0};  // the batch's current transform
@@ -317,25 +318,32 @@ bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, 
   return true;
 }
 
-// Makes the image's memory resident in one request instead of a page fault
-// per page: the back buffer's first fill otherwise spent a millisecond and
-// more of the start-up in faults. Kernels without the request fault as before.
-void MakeResident(QImage& image) {
-#ifdef MADV_POPULATE_WRITE
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<uintptr_t>(image.bits());
-  const uintptr_t first = (start + page - 1) / page * page;
-  const uintptr_t end = (start + static_cast<uintptr_t>(image.sizeInBytes())) / page * page;
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-  (void)image;
-#endif
+// The back buffer's first fill, every pixel opaque black. It runs on a
+// thread of its own beside the rest of the start-up: the first touch of a
+// megabyte of fresh memory cost the main thread a millisecond and more.
+// Page by page, as the fill faults them in: making the pages resident in one
+// request holds the process's memory map, and the main thread's own
+// allocations waited for it, which took back all the time it saved.
+void PrepareBackBuffer(uchar* bits, size_t bytes) {
+  std::fill_n(reinterpret_cast<uint32_t*>(bits), bytes / sizeof(uint32_t), 0xFF000000u);
+}
+
+// Before any use of the back buffer or its painter: its first fill done
+// and the painter open.
+void MakeReady(QtRenderDevice* device) {
+  if (device->ready) return;
+  if (device->preparing.joinable()) device->preparing.join();
+  device->ready = true;
+  device->painter.begin(&device->backBuffer);
+  device->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  device->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 // Paints the recorded frame into the back buffer unless the back buffer
 // already shows exactly that frame. Returns whether anything changed.
 bool PaintPendingFrame(QtRenderDevice* device) {
   if (device == nullptr || device->pendingPainted) return false;
+  MakeReady(device);
   device->pendingPainted = true;
   FrameRecord& pending = device->pending;
   if (device->shownValid && pending.cleared && SameFrame(pending, device->shown)) {
@@ -363,7 +371,9 @@ bool PaintPendingFrame(QtRenderDevice* device) {
 }  // namespace
 
 const QImage* PresentedImage(const QtWindow* window) {
-  return window->presenter != nullptr ? &window->presenter->backBuffer : nullptr;
+  if (window->presenter == nullptr) return nullptr;
+  MakeReady(window->presenter);
+  return &window->presenter->backBuffer;
 }
 
 void DetachPresenter(QtWindow* window) {
@@ -404,11 +414,14 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
     delete device;
     return nullptr;
   }
-  qtbackend::MakeResident(device->backBuffer);
-  device->backBuffer.fill(Qt::black);
-  device->painter.begin(&device->backBuffer);
-  device->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  device->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Taken here, on this thread: asking the image for its bits may detach it.
+  uchar* bits = device->backBuffer.bits();
+  const auto bytes = static_cast<size_t>(device->backBuffer.sizeInBytes());
+  try {
+    device->preparing = std::thread(qtbackend::PrepareBackBuffer, bits, bytes);
+  } catch (const std::system_error&) {
+    qtbackend::PrepareBackBuffer(bits, bytes);
+  }
   // A window shows the frames of its newest device.
   if (owner->presenter != nullptr) owner->presenter->window = nullptr;
   owner->presenter = device;
@@ -422,7 +435,8 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
 void ReleaseRenderDevice(RenderDeviceHandle handle) {
   QtRenderDevice* device = DeviceOf(handle);
   if (device == nullptr) return;
-  device->painter.end();
+  if (device->preparing.joinable()) device->preparing.join();
+  if (device->painter.isActive()) device->painter.end();
   if (device->window != nullptr) {
     qtbackend::QtWindow* window = device->window;
     qtbackend::DetachPresenter(window);
@@ -659,8 +673,10 @@ namespace qttest {
 QImage BackBufferImage(platform::RenderDeviceHandle device) {
   qtbackend::PaintPendingFrame(reinterpret_cast<qtbackend::QtRenderDevice*>(device));
   qtbackend::QtRenderDevice* found = qtbackend::DeviceOf(device);
+  if (found == nullptr) return QImage();
+  qtbackend::MakeReady(found);
   // A deep copy: the open painter keeps writing into the buffer itself.
-  return found != nullptr ? found->backBuffer.copy() : QImage();
+  return found->backBuffer.copy();
 }
 
 QImage PresentedClientImage(platform::WindowHandle window) {

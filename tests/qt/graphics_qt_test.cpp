@@ -121,6 +121,35 @@ TEST_F(QtGraphicsTest, ClearedFrameShowsTheTableGreenEverywhere) {
   EXPECT_EQ(shown.pixel(639, 479) | 0xFF000000u, kTableGreen);
 }
 
+// The back buffer is filled beside the start-up; whatever reads it first, the
+// first frame or a read before any frame, finds the fill finished: every
+// pixel opaque black, none left at the zero of fresh memory.
+TEST_F(QtGraphicsTest, ATargetReadBeforeItsFirstFrameIsOpaqueBlackThroughout) {
+  const QImage fresh = qttest::BackBufferImage(device_);
+  ASSERT_EQ(fresh.size(), QSize(640, 480));
+  for (int y = 0; y < 480; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(fresh.constScanLine(y));
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(row[x], 0xFF000000u) << x << "," << y;
+  }
+  // A device let go before any use waits for its fill, and the window's next
+  // device draws as the first did.
+  int32_t width = 0;
+  int32_t height = 0;
+  platform::RenderDeviceHandle unused =
+      platform::CreateRenderDevice(system_, window_, &width, &height);
+  ASSERT_NE(unused, nullptr);
+  platform::ReleaseRenderDevice(unused);
+  platform::ReleaseSpriteBatch(batch_);
+  platform::ReleaseRenderDevice(device_);
+  device_ = platform::CreateRenderDevice(system_, window_, &width, &height);
+  ASSERT_NE(device_, nullptr);
+  batch_ = platform::CreateSpriteBatch(device_);
+  ASSERT_NE(batch_, nullptr);
+  Frame({});
+  EXPECT_EQ(Pixel(0, 0), kTableGreen);
+  EXPECT_EQ(Pixel(639, 479), kTableGreen);
+}
+
 // At the window's own size the view shows the frame texel for texel: a
 // picture with texels of their own at its corners and a rotated copy in the
 // middle comes out the same in every pixel, nothing moved by a row or column.
