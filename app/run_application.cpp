@@ -37,9 +37,11 @@ constexpr const char* kEmptyError = "エラーが発生しました";
 void Initialise(AppState& app, const WindowConfig& config) {
   app.clientWidth = config.clientRect.right;
   app.clientHeight = config.clientRect.bottom;
-  // The pictures decode meanwhile; their textures are still made, and
-  // their failures still reported, at their place in the start-up loading.
+  // The pictures decode and the sounds' memory is made ready meanwhile;
+  // their textures and buffers are still made, and their failures still
+  // reported, at their place in the start-up loading.
   DecodeStartUpTexturesAhead();
+  PrepareStartUpSoundsAhead();
   WindowHost& host = GetWindowHost();
   if (!CreateMainWindow(config, host)) throw RunError{kWindowError};
   GraphicsDevice& graphics = GetGraphicsDevice();

@@ -11,9 +11,11 @@
 #include "game/game_flow.h"
 #include "game/ranking_board.h"
 #include "gfx/texture_table.h"
+#include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "sound/sound_table.h"
+#include "sound/wave.h"
 #include "store/data_path.h"
 #include "store/file_replace.h"
 #include "store/record_file.h"
@@ -75,6 +77,18 @@ void DecodeStartUpTexturesAhead() {
   int32_t count = 0;
   for (const TextureAsset& texture : kTextureAssets) resources[count++] = texture.resource;
   DecodeTexturesAhead(resources, count);
+}
+
+void PrepareStartUpSoundsAhead() {
+  static_assert(std::size(kSoundAssets) <= platform::kMaxSoundFillsAhead);
+  uint32_t sizes[std::size(kSoundAssets)];
+  int32_t count = 0;
+  for (const SoundAsset& sound : kSoundAssets) {
+    // Each sound is filled once, whatever its number of duplicates.
+    WaveChunks wave;
+    if (GetWaveResource(sound.resource, &wave)) sizes[count++] = wave.sampleBytes;
+  }
+  platform::PrepareSoundFillsAhead(sizes, count);
 }
 
 bool LoadStartUpData(GameFlow& flow) {

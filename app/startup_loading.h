@@ -10,3 +10,8 @@ bool LoadStartUpData(GameFlow& flow);
 // of, so that it may decode them while the window and devices are made. It
 // changes nothing of what LoadStartUpData does or reports.
 void DecodeStartUpTexturesAhead();
+
+// Hands the back end the sizes of the sounds LoadStartUpData will fill, so
+// that it may make their memory ready while the window and devices are
+// made. It too changes nothing of what LoadStartUpData does or reports.
+void PrepareStartUpSoundsAhead();

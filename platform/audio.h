@@ -52,6 +52,16 @@ inline bool IsSupportedWaveFormat(const WaveFormat& format) {
 SoundDeviceHandle OpenSoundOutput(WindowHandle window);
 void CloseSoundOutput(SoundDeviceHandle device);
 
+// The sizes of buffers that CreateSoundBuffer will be asked for and that are
+// then filled whole, once each: the start-up's sounds. A back end may make
+// the memory of those fills ready beside other work of the start-up; the
+// lock of a buffer of one of these sizes then takes it. Asked before the
+// output opens; nothing is reported here, and a size never asked for costs
+// only its memory. At most kMaxSoundFillsAhead sizes; more are left to the
+// locks.
+inline constexpr int32_t kMaxSoundFillsAhead = 8;
+void PrepareSoundFillsAhead(const uint32_t* bytes, int32_t count);
+
 // A stopped buffer of this format holding `bytes` bytes of samples, at full
 // level, position 0. Null when the format is not supported or the size lies
 // outside kSoundBufferMinBytes..kSoundBufferMaxBytes.

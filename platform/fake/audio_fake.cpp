@@ -67,6 +67,13 @@ bool IsOpenDevice(SoundDeviceHandle handle) {
 
 }  // namespace
 
+void PrepareSoundFillsAhead(const uint32_t* bytes, int32_t count) {
+  // Only noted: every lock hands out its own memory, as it would after a
+  // preparation that came too late.
+  fake::NoteCall("PrepareSoundFillsAhead");
+  if (bytes != nullptr) fake::FakeAudioState().fillsAhead.assign(bytes, bytes + std::max(count, 0));
+}
+
 // Opening and closing the device go into the fake's call log, so tests see
 // where they lie among the window and graphics calls.
 SoundDeviceHandle OpenSoundOutput(WindowHandle window) {

@@ -12,6 +12,7 @@
 #include <AL/efx.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,20 @@ class StagingBlock {
     if (fill != 0) std::memset(data_, fill, bytes);
     return true;
   }
+  // Mapped and made resident page by page, as writing it would, for a lock
+  // to come: populating it in one request would hold the process's memory
+  // map meanwhile, and the main thread's own allocations would wait for it.
+  bool MapTouched(uint32_t bytes) {
+    Unmap();
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    data_ = static_cast<uint8_t*>(memory);
+    size_ = bytes;
+    const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
+    for (uint32_t at = 0; at < bytes; at += page) data_[at] = 0;
+    return true;
+  }
+  uint32_t Size() const { return size_; }
   void Unmap() {
     if (data_ != nullptr) munmap(data_, size_);
     data_ = nullptr;
@@ -360,6 +375,12 @@ struct OutputAhead {
   // The ALSA library, held for the rest of the process so that the error
   // handler set in it stays when OpenAL Soft loads and unloads it.
   platform::LibraryHandle alsa = nullptr;
+  // Fills to make ready once the output is open (PrepareSoundFillsAhead),
+  // and what was made; the thread writes them, the program takes them
+  // after joining it.
+  uint32_t fillBytes[platform::kMaxSoundFillsAhead] = {};
+  int fillCount = 0;
+  StagingBlock fills[platform::kMaxSoundFillsAhead];
 };
 
 OutputAhead& GetOutputAhead() {
@@ -437,6 +458,20 @@ void CloseOutput(const OpenedOutput& output) {
   if (output.device != nullptr) Al().alcCloseDevice(output.device);
 }
 
+// A fill of this size made ahead, if one is left: handed to `into`. Only
+// once the thread that made them has been joined (the output taken).
+bool TakeFillMadeAhead(uint32_t bytes, StagingBlock* into) {
+  OutputAhead& ahead = GetOutputAhead();
+  if (ahead.thread.joinable()) return false;
+  for (int i = 0; i < ahead.fillCount; ++i) {
+    if (ahead.fills[i].Data() != nullptr && ahead.fills[i].Size() == bytes) {
+      into->TakeFrom(ahead.fills[i]);
+      return true;
+    }
+  }
+  return false;
+}
+
 OpenedOutput TakeOutputAhead() {
   OutputAhead& ahead = GetOutputAhead();
   if (!ahead.thread.joinable()) return {};
@@ -448,11 +483,38 @@ OpenedOutput TakeOutputAhead() {
 
 }  // namespace
 
+void PrepareSoundFillsAhead(const uint32_t* bytes, int32_t count) {
+  OutputAhead& ahead = GetOutputAhead();
+  // Asked once, before the output is opened ahead; later sizes are left to
+  // the locks.
+  if (bytes == nullptr || ahead.fillCount > 0 || ahead.thread.joinable()) return;
+  int kept = 0;
+  for (int32_t i = 0; i < count && kept < kMaxSoundFillsAhead; ++i) {
+    if (bytes[i] >= kSoundBufferMinBytes && bytes[i] <= kSoundBufferMaxBytes) {
+      ahead.fillBytes[kept++] = bytes[i];
+    }
+  }
+  ahead.fillCount = kept;
+}
+
+int SoundFillsMadeAheadLeft() {
+  const OutputAhead& ahead = GetOutputAhead();
+  int left = 0;
+  for (int i = 0; i < ahead.fillCount; ++i) left += ahead.fills[i].Data() != nullptr ? 1 : 0;
+  return left;
+}
+
 void OpenSoundOutputAhead() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.thread.joinable()) return;
   QuietSoundLibraries();
-  ahead.thread = std::thread([&ahead] { ahead.output = OpenOutput(); });
+  ahead.thread = std::thread([&ahead] {
+    ahead.output = OpenOutput();
+    // Made after the output, which the start-up needs first; without one
+    // no sound is filled.
+    if (ahead.output.device == nullptr) return;
+    for (int i = 0; i < ahead.fillCount; ++i) ahead.fills[i].MapTouched(ahead.fillBytes[i]);
+  });
   // A start-up that ends before the output is taken closes it, before
   // OpenAL's own clean-up would complain of a device left open.
   std::atexit([] { CloseOutput(TakeOutputAhead()); });
@@ -568,7 +630,11 @@ bool LockSoundBuffer(SoundBufferHandle buffer, uint32_t offset, uint32_t bytes, 
   SoundSampleStore* store = buffer->store;
   if (offset != 0 || bytes != store->size) return false;
   MakeReady(buffer);
-  if (!buffer->staging.Map(bytes, store->silence)) return false;
+  if (TakeFillMadeAhead(bytes, &buffer->staging)) {
+    if (store->silence != 0) std::memset(buffer->staging.Data(), store->silence, bytes);
+  } else if (!buffer->staging.Map(bytes, store->silence)) {
+    return false;
+  }
   *part1 = buffer->staging.Data();
   *bytes1 = bytes;
   *part2 = nullptr;

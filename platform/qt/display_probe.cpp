@@ -12,12 +12,12 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
+#include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QStringList>
 #include <algorithm>
@@ -48,16 +48,20 @@ bool DeclaresPlatform(const QJsonObject& metaData, const QString& key) {
 }
 
 // Where Qt looks for platform plug-ins: the folder QT_QPA_PLATFORM_PLUGIN_PATH
-// names, and "platforms" below it, below each library path and below the
-// program's own folder.
+// names, and "platforms" below it, below each folder of QT_PLUGIN_PATH, below
+// Qt's own plug-in folder and below the program's own folder (the folders of
+// QCoreApplication::libraryPaths, which took a third of a millisecond to
+// work out before the application exists).
 QStringList PluginFolders() {
-  QStringList folders;
-  QStringList bases = QCoreApplication::libraryPaths();
+  QStringList bases;
   const QString named = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+  QStringList folders;
   if (!named.isEmpty()) {
     folders << named;
     bases << named;
   }
+  bases << qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  bases << QLibraryInfo::path(QLibraryInfo::PluginsPath);
   bases << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
   for (const QString& base : bases) folders << base + QLatin1String("/platforms");
   return folders;
@@ -69,15 +73,14 @@ bool PluginInstalled(const QString& key) {
     if (DeclaresPlatform(plugin.metaData(), key)) return true;
   }
   const QStringList folders = PluginFolders();
-  // Qt's own plug-ins are named after their key (libqxcb.so for "xcb"): that
-  // file is read first, which spares reading the declarations of the ten or
-  // so others in the folder. Any other file may still declare the key.
+  // Qt's own plug-ins are named after their key (libqxcb.so for "xcb"): a
+  // file of that name is taken as Qt's, which spares reading the
+  // declarations of the ten or so in the folder (reading even its own took
+  // as long as connecting to the display). Any other file may still declare
+  // the key.
   const QString named = QStringLiteral("libq") + key + QStringLiteral(".so");
   for (const QString& folder : folders) {
-    const QString path = QDir(folder).absoluteFilePath(named);
-    if (QFileInfo::exists(path) && DeclaresPlatform(QPluginLoader(path).metaData(), key)) {
-      return true;
-    }
+    if (QFileInfo::exists(QDir(folder).absoluteFilePath(named))) return true;
   }
   for (const QString& folder : folders) {
     const QDir dir(folder);

@@ -68,5 +68,7 @@ struct OpenAlSourceView {
   bool paused = false;
 };
 bool ViewOpenAlSource(SoundBufferHandle buffer, OpenAlSourceView* view);
+// How many fills made ahead (PrepareSoundFillsAhead) no lock has taken yet.
+int SoundFillsMadeAheadLeft();
 
 }  // namespace platform

@@ -93,7 +93,8 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
   std::vector<std::string> bringUp(
       state.calls.begin(), state.calls.begin() + IndexOf(state.calls, "ShowPlatformWindow") + 1);
   // The sound device comes after the graphics device and goes before it.
-  EXPECT_EQ(bringUp, (std::vector<std::string>{"DecodeTexturesAhead", "CreatePlatformWindow",
+  EXPECT_EQ(bringUp, (std::vector<std::string>{"DecodeTexturesAhead", "PrepareSoundFillsAhead",
+                                               "CreatePlatformWindow",
                                                "OpenGraphicsSystem", "CreateRenderDevice",
                                                "OpenSoundOutput", "CreateTexture", "CreateTexture",
                                                "CreateTexture", "CreateTexture", "CreateTexture",
@@ -107,6 +108,12 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
                                       "ReleaseGraphicsSystem", "DestroyPlatformWindow"}));
   // The sound device was opened for the main window and closed with its sounds.
   const fake::FakeAudio& audio = fake::FakeAudioState();
+  // The fills handed ahead are those of the buffers filled, one per sound.
+  std::vector<uint32_t> filled;
+  for (const fake::FakeSoundBuffer& buffer : audio.buffers) {
+    if (buffer.primary < 0 && buffer.unlocks > 0) filled.push_back(buffer.bytes);
+  }
+  EXPECT_EQ(audio.fillsAhead, filled);
   ASSERT_EQ(audio.devices.size(), 1u);
   EXPECT_EQ(audio.devices[0].window, reinterpret_cast<const void*>(&state.windows.front()));
   EXPECT_TRUE(audio.devices[0].closed);

@@ -610,11 +610,40 @@ constexpr uint32_t kToneBytes = 44100u * 200u / 1000u * 2u;  // MakeTone(device,
 // With refillSilent, the tone's buffer is filled again, with silence, before
 // it plays: a second fill replaces the samples.
 // A tone of toneMilliseconds over 200 is heard for its first 300 ms only.
-void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false, int toneMilliseconds = 200) {
+// With madeAhead, the output is opened ahead with the tone's fill and an
+// 8-bit one made ready (as for the start-up's sounds), and the locks take them.
+void PlayToneIntoWaveWriter(int32_t level, bool refillSilent = false, int toneMilliseconds = 200,
+                            bool madeAhead = false) {
+  const uint32_t toneBytes = 44100u * static_cast<uint32_t>(toneMilliseconds) / 1000u * 2u;
+  constexpr uint32_t kEightBitBytes = 5000;
+  if (madeAhead) {
+    const uint32_t sizes[] = {kEightBitBytes, toneBytes};
+    platform::PrepareSoundFillsAhead(sizes, 2);
+    platform::OpenSoundOutputAhead();
+  }
   platform::SoundDeviceHandle device = platform::OpenSoundOutput(nullptr);
   ASSERT_NE(device, nullptr) << "OpenAL Soft's wave back end did not open";
+  EXPECT_EQ(platform::SoundFillsMadeAheadLeft(), madeAhead ? 2 : 0);
   platform::SoundBufferHandle original = MakeTone(device, toneMilliseconds);
   ASSERT_NE(original, nullptr);
+  if (madeAhead) {
+    EXPECT_EQ(platform::SoundFillsMadeAheadLeft(), 1);
+    // A fill made ahead hands out silence as any lock does; 8-bit silence
+    // is the middle value, not the zero the memory was made with.
+    platform::SoundBufferHandle eightBit =
+        platform::CreateSoundBuffer(device, Pcm(1, 11025, 8), kEightBitBytes);
+    ASSERT_NE(eightBit, nullptr);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    uint32_t n1 = 0;
+    uint32_t n2 = 0;
+    ASSERT_TRUE(platform::LockSoundBuffer(eightBit, 0, kEightBitBytes, &p1, &n1, &p2, &n2));
+    EXPECT_EQ(platform::SoundFillsMadeAheadLeft(), 0);
+    const auto* bytes = static_cast<const uint8_t*>(p1);
+    EXPECT_EQ(std::count(bytes, bytes + n1, uint8_t{0x80}), kEightBitBytes);
+    ASSERT_TRUE(platform::UnlockSoundBuffer(eightBit, p1, n1, p2, n2));
+    platform::ReleaseSoundBuffer(eightBit);
+  }
   if (refillSilent) {
     const std::vector<uint8_t> silence(kToneBytes, 0);
     ASSERT_TRUE(FillSoundBuffer(original, silence.data(), kToneBytes));
@@ -646,6 +675,15 @@ TEST(OpenAlOutputTest, FullLevelToneIsWritten) {
 // Three seconds of tone make a first fill large enough to be sent apart.
 TEST(OpenAlOutputTest, ALargeFirstFillIsWrittenAsASmallOneIs) {
   if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(0, false, 3000);
+  int peak = PeakOfWrittenOutput(0);
+  EXPECT_GT(peak, 4000);
+  EXPECT_LE(peak, 12001);
+}
+
+// The start-up's fills, made ready beside the window's making, are taken by
+// the locks of their sizes and reach the output as any other.
+TEST(OpenAlOutputTest, FillsMadeAheadAreTakenByTheirLocksAndWritten) {
+  if (RunsWithDrivers("wave")) return PlayToneIntoWaveWriter(0, false, 3000, true);
   int peak = PeakOfWrittenOutput(0);
   EXPECT_GT(peak, 4000);
   EXPECT_LE(peak, 12001);
