@@ -93,12 +93,11 @@ TEST_F(RunTest, BringsUpInOrderShowsTheWindowLastAndTearsDownInOrder) {
   std::vector<std::string> bringUp(
       state.calls.begin(), state.calls.begin() + IndexOf(state.calls, "ShowPlatformWindow") + 1);
   // The sound device comes after the graphics device and goes before it.
-  EXPECT_EQ(bringUp, (std::vector<std::string>{"DecodeTexturesAhead", "PrepareSoundFillsAhead",
-                                               "CreatePlatformWindow",
-                                               "OpenGraphicsSystem", "CreateRenderDevice",
-                                               "OpenSoundOutput", "CreateTexture", "CreateTexture",
-                                               "CreateTexture", "CreateTexture", "CreateTexture",
-                                               "ReleaseResourceMemory", "ShowPlatformWindow"}));
+  EXPECT_EQ(bringUp, (std::vector<std::string>{
+                         "DecodeTexturesAhead", "PrepareSoundFillsAhead", "CreatePlatformWindow",
+                         "OpenGraphicsSystem", "CreateRenderDevice", "OpenSoundOutput",
+                         "CreateTexture", "CreateTexture", "CreateTexture", "CreateTexture",
+                         "CreateTexture", "ReleaseResourceMemory", "ShowPlatformWindow"}));
   std::vector<std::string> tearDown(state.calls.begin() + IndexOf(state.calls, "ReleaseTexture"),
                                     state.calls.end());
   EXPECT_EQ(tearDown,
