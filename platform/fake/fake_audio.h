@@ -70,7 +70,7 @@ struct FakeAudio {
 
   int32_t createCalls = 0;
   int32_t duplicateCalls = 0;
-  std::vector<uint32_t> fillsAhead;  // the sizes PrepareSoundFillsAhead was handed
+  std::vector<uint32_t> fillsAhead;     // the sizes PrepareSoundFillsAhead was handed
   std::deque<FakeSoundDevice> devices;  // handles point into these deques
   std::deque<FakeSoundBuffer> buffers;
   std::vector<PlayRecord> plays;  // one per successful play, in order
