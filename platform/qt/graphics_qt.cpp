@@ -1,6 +1,9 @@
 // Graphics on Qt: a QImage back buffer painted with one QPainter, presented
 // stretched by the window's game view; textures with a colour key and cached
 // tinted copies; the sprite batch; a font.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -52,8 +55,9 @@ struct FrameRecord {
 // painter allocates, and a frame must not.
 struct QtRenderDevice {
   QImage backBuffer;
-  std::thread preparing;  // the back buffer's first fill (MakeReady waits for it)
-  bool ready = false;     // filled, and the painter open
+  std::thread preparing;         // the back buffer's first fill (MakeReady waits for it)
+  bool ready = false;            // filled, and the painter open
+  uint8_t* tintArena = nullptr;  // made by `preparing` for the first device, until MakeReady
   QPainter painter;
   QtWindow* window = nullptr;
   float transform[6] = {1, 0, 0, 1, 0, 0};  // the batch's current transform
@@ -117,13 +121,39 @@ bool SameRect(const SpriteRect& a, const SpriteRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Room for the tinted copies of the first frames (the title's take some
+// 400 KiB); later ones are allocated as any image is.
+constexpr size_t kTintArenaBytes = 512 * 1024;
+constexpr size_t kTintArenaAlignment = 64;
+
+// An image for a tinted copy: in the arena while it has room, since the
+// first touch of fresh memory for the title's copies cost its first frame
+// more than tinting them did. Returns where in the arena it lies, or
+// SIZE_MAX for an image of its own.
+size_t NewTintImage(const QSize& size, QImage::Format format, QImage* target) {
+  QtPlatform::TintArena& arena = GetQtPlatform().tintArena;
+  const size_t bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
+  if (arena.memory != nullptr && bytes <= arena.size - arena.used) {
+    const size_t at = arena.used;
+    *target = QImage(arena.memory + at, size.width(), size.height(), size.width() * 4, format);
+    arena.used += (bytes + kTintArenaAlignment - 1) / kTintArenaAlignment * kTintArenaAlignment;
+    arena.used = std::min(arena.used, arena.size);
+    return at;
+  }
+  *target = QImage(size, format);
+  return SIZE_MAX;
+}
+
 // The cell `cell` of the source and kTintBorder texels round it, multiplied
-// by the colour; texels outside the source are transparent black.
-void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage* target) {
+// by the colour; texels outside the source are transparent black. Returns
+// where in the arena a new image for it was made (NewTintImage), SIZE_MAX
+// when none was.
+size_t Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage* target) {
   const int border = QtTexture::kTintBorder;
   const QSize size(cell.right - cell.left + 2 * border, cell.bottom - cell.top + 2 * border);
+  size_t madeAt = SIZE_MAX;
   if (target->size() != size || target->format() != source.format()) {
-    *target = QImage(size, source.format());
+    madeAt = NewTintImage(size, source.format(), target);
   }
   const uint32_t ca = (colour >> 24) & 0xFF;
   const uint32_t cr = (colour >> 16) & 0xFF;
@@ -145,38 +175,42 @@ void Tint(const QImage& source, uint32_t colour, const SpriteRect& cell, QImage*
   const int sourceHeight = source.height();
   const int width = size.width();
   const int height = size.height();
+  // The columns that lie inside the source, the same for every row; those
+  // outside it are transparent black. Split out of the texel loop, which
+  // then asks nothing per texel but the texel's alpha.
+  const int firstColumn = cell.left - border;
+  const int inFrom = std::clamp(-firstColumn, 0, width);
+  const int inTo = std::clamp(sourceWidth - firstColumn, inFrom, width);
   for (int y = 0; y < height; ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(y));
     const int sy = cell.top - border + y;
-    const QRgb* in = sy >= 0 && sy < sourceHeight
-                         ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))
-                         : nullptr;
-    for (int x = 0; x < width; ++x) {
-      const int sx = cell.left - border + x;
-      if (in == nullptr || sx < 0 || sx >= sourceWidth) {
-        out[x] = 0;
-        continue;
-      }
-      const QRgb premultiplied = in[sx];
+    if (sy < 0 || sy >= sourceHeight) {
+      std::fill_n(out, width, QRgb{0});
+      continue;
+    }
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy)) + firstColumn;
+    std::fill_n(out, inFrom, QRgb{0});
+    std::fill_n(out + inTo, width - inTo, QRgb{0});
+    for (int x = inFrom; x < inTo; ++x) {
+      const QRgb premultiplied = in[x];
       const int alpha = qAlpha(premultiplied);
       if (alpha == 0) {
         out[x] = 0;
-        continue;
-      }
-      if (alpha == 255) {
+      } else if (alpha == 255) {
         // Modulate(255, ca) is ca.
         const QRgb product = qRgba(red[qRed(premultiplied)], green[qGreen(premultiplied)],
                                    blue[qBlue(premultiplied)], static_cast<int>(ca));
         out[x] = ca == 255 ? product : qPremultiply(product);
-        continue;
+      } else {
+        const QRgb texel = qUnpremultiply(premultiplied);
+        out[x] = qPremultiply(qRgba(static_cast<int>(Modulate(qRed(texel), cr)),
+                                    static_cast<int>(Modulate(qGreen(texel), cg)),
+                                    static_cast<int>(Modulate(qBlue(texel), cb)),
+                                    static_cast<int>(Modulate(qAlpha(texel), ca))));
       }
-      const QRgb texel = qUnpremultiply(premultiplied);
-      out[x] = qPremultiply(qRgba(static_cast<int>(Modulate(qRed(texel), cr)),
-                                  static_cast<int>(Modulate(qGreen(texel), cg)),
-                                  static_cast<int>(Modulate(qBlue(texel), cb)),
-                                  static_cast<int>(Modulate(qAlpha(texel), ca))));
     }
   }
+  return madeAt;
 }
 
 // The tinted copy of the cell; the cell lies kTintBorder texels in from its
@@ -204,13 +238,14 @@ const QImage& TintedImage(QtTexture* texture, uint32_t colour, const SpriteRect&
   tint.colour = colour;
   tint.source = cell;
   tint.lastUse = texture->useClock;
-  Tint(texture->image, colour, cell, &tint.image);
+  const size_t madeAt = Tint(texture->image, colour, cell, &tint.image);
   // Cells of one shape tint alike (every card's black shadow): such copies
-  // share one image.
+  // share one image, and the arena takes back what the new one was given.
   for (int i = 0; i < texture->tintCount; ++i) {
     const QtTexture::Tint& other = texture->tints[i];
     if (i != slot && other.colour == colour && other.image == tint.image) {
       tint.image = other.image;
+      if (madeAt != SIZE_MAX) GetQtPlatform().tintArena.used = madeAt;
       break;
     }
   }
@@ -328,12 +363,35 @@ void PrepareBackBuffer(uchar* bits, size_t bytes) {
   std::fill_n(reinterpret_cast<uint32_t*>(bits), bytes / sizeof(uint32_t), 0xFF000000u);
 }
 
+// The tint arena's memory, touched page by page as the fill above is; null
+// when it cannot be had (the copies then take memory of their own).
+uint8_t* MakeTintArena() {
+  void* memory =
+      mmap(nullptr, kTintArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  auto* bytes = static_cast<uint8_t*>(memory);
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (size_t at = 0; at < kTintArenaBytes; at += page) bytes[at] = 0;
+  return bytes;
+}
+
+// Gives the platform the tint arena a device's thread made, once the thread
+// has ended.
+void HandOverTintArena(QtRenderDevice* device) {
+  if (device->tintArena == nullptr) return;
+  QtPlatform::TintArena& arena = GetQtPlatform().tintArena;
+  arena.memory = device->tintArena;
+  arena.size = kTintArenaBytes;
+  device->tintArena = nullptr;
+}
+
 // Before any use of the back buffer or its painter: its first fill done
 // and the painter open.
 void MakeReady(QtRenderDevice* device) {
   if (device->ready) return;
   if (device->preparing.joinable()) device->preparing.join();
   device->ready = true;
+  HandOverTintArena(device);
   device->painter.begin(&device->backBuffer);
   device->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   device->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -417,10 +475,18 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
   // Taken here, on this thread: asking the image for its bits may detach it.
   uchar* bits = device->backBuffer.bits();
   const auto bytes = static_cast<size_t>(device->backBuffer.sizeInBytes());
+  // The first device's thread also makes the tint arena.
+  qtbackend::QtPlatform::TintArena& arena = qtbackend::GetQtPlatform().tintArena;
+  const bool makeArena = !arena.asked;
+  arena.asked = true;
   try {
-    device->preparing = std::thread(qtbackend::PrepareBackBuffer, bits, bytes);
+    device->preparing = std::thread([device, bits, bytes, makeArena] {
+      qtbackend::PrepareBackBuffer(bits, bytes);
+      if (makeArena) device->tintArena = qtbackend::MakeTintArena();
+    });
   } catch (const std::system_error&) {
     qtbackend::PrepareBackBuffer(bits, bytes);
+    if (makeArena) device->tintArena = qtbackend::MakeTintArena();
   }
   // A window shows the frames of its newest device.
   if (owner->presenter != nullptr) owner->presenter->window = nullptr;
@@ -436,6 +502,7 @@ void ReleaseRenderDevice(RenderDeviceHandle handle) {
   QtRenderDevice* device = DeviceOf(handle);
   if (device == nullptr) return;
   if (device->preparing.joinable()) device->preparing.join();
+  qtbackend::HandOverTintArena(device);
   if (device->painter.isActive()) device->painter.end();
   if (device->window != nullptr) {
     qtbackend::QtWindow* window = device->window;
@@ -693,6 +760,8 @@ int PresentCount(platform::RenderDeviceHandle device) {
   const qtbackend::QtRenderDevice* found = qtbackend::DeviceOf(device);
   return found != nullptr ? found->presentCount : 0;
 }
+
+size_t TintArenaUsed() { return qtbackend::GetQtPlatform().tintArena.used; }
 
 int TintedCopyCount(platform::TextureHandle texture) {
   qtbackend::QtTexture* found = qtbackend::TextureOf(texture);

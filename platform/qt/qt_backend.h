@@ -102,6 +102,15 @@ struct QtPlatform {
   // What a GraphicsSystemHandle points at; it has no state of its own.
   struct GraphicsSystem {
   } graphicsSystem;
+  // Memory for tinted copies, made resident beside the start-up by the first
+  // render device's thread and handed out in order (see graphics_qt.cpp).
+  // It lives as long as the process, as the copies made in it may.
+  struct TintArena {
+    uint8_t* memory = nullptr;
+    size_t size = 0;
+    size_t used = 0;
+    bool asked = false;  // a device's thread is making it, or has
+  } tintArena;
 
   static constexpr int kMaxClasses = 8;
   WindowClass classes[kMaxClasses];

@@ -45,6 +45,8 @@ QImage BackBufferImage(platform::RenderDeviceHandle device);
 QImage PresentedClientImage(platform::WindowHandle window);
 QImage TextureImage(platform::TextureHandle texture);
 int TintedCopyCount(platform::TextureHandle texture);
+// Bytes of the tint arena handed out so far (0 before the first frame).
+size_t TintArenaUsed();
 // Frames the device really handed to its window; identical ones are skipped.
 int PresentCount(platform::RenderDeviceHandle device);
 

@@ -413,6 +413,43 @@ TEST_F(QtGraphicsTest, TintedCopiesAreMadeOncePerColourAndStayFew) {
 // as if drawn from a tinted copy of the whole texture, also where a scaled,
 // fractionally placed or turned sprite samples next to its cell's edge and
 // where the cell lies at the texture's edge.
+// The first tinted copies lie in memory made ready ahead, the later ones in
+// memory of their own: a copy in either keeps its colour while others are
+// made, and a copy that turns out to share another's image gives its room
+// back.
+TEST_F(QtGraphicsTest, TintedCopiesInTheArenaAndBeyondItKeepTheirColours) {
+  platform::TextureHandle texture = Texture(512, 64, std::vector<uint8_t>(512 * 64, kWhite));
+  ASSERT_NE(texture, nullptr);
+  const Matrix4 at = Transform(1, 1, 0, 0, 0);
+  const SpriteRect whole{0, 0, 512, 64};
+  auto colourOf = [](uint32_t i) {
+    return 0xFF000000u | (i * 5) << 16 | (255 - i * 5) << 8 | 0x40;
+  };
+  // 40 copies of 140 KB each: a few fit the arena, most do not.
+  for (uint32_t i = 0; i < 40; ++i) {
+    Frame({{texture, at, whole, colourOf(i)}});
+    ASSERT_EQ(Pixel(511, 63), colourOf(i)) << i;
+    Frame({{texture, at, whole, colourOf(0)}});
+    ASSERT_EQ(Pixel(0, 0), colourOf(0)) << "after " << i;
+  }
+  EXPECT_GT(qttest::TintArenaUsed(), 0u);
+
+  // Two white cells, each with a border of key round it: alike when tinted.
+  std::vector<uint8_t> twoCells(24 * 12, kKey);
+  for (int y = 2; y < 10; ++y) {
+    for (int x = 2; x < 10; ++x) twoCells[y * 24 + x] = twoCells[y * 24 + x + 12] = kWhite;
+  }
+  platform::TextureHandle pair = Texture(24, 12, twoCells);
+  ASSERT_NE(pair, nullptr);
+  const size_t before = qttest::TintArenaUsed();
+  Frame({{pair, at, SpriteRect{2, 2, 10, 10}, kOrange}});
+  const size_t afterFirst = qttest::TintArenaUsed();
+  EXPECT_GT(afterFirst, before);
+  Frame({{pair, at, SpriteRect{14, 2, 22, 10}, kOrange}});
+  EXPECT_EQ(qttest::TintArenaUsed(), afterFirst);
+  EXPECT_EQ(Pixel(7, 7), kOrange);
+}
+
 TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
   constexpr int kWidth = 64;
   constexpr int kHeight = 32;
