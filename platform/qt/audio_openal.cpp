@@ -403,13 +403,35 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // ALSOFT_LOGLEVEL, or by turning on the program's diagnostics. Runs once,
 // before OpenAL's first call (which reads the log level) and before any
 // thread of ours uses it. ALSA's own handler is set by QuietAlsa.
+}  // namespace
+
+// Loading the ALSA library only to quiet it held the loader, and with it the
+// window's making, for milliseconds; it is loaded only where OpenAL may use it.
+bool DriversMayIncludeAlsa(const char* drivers) {
+  if (drivers == nullptr || drivers[0] == '\0') return true;
+  if (drivers[std::strlen(drivers) - 1] == ',') return true;
+  const char* entry = drivers;
+  while (*entry != '\0') {
+    while (*entry == ' ' || *entry == '\t') ++entry;
+    const char* end = entry;
+    while (*end != '\0' && *end != ',') ++end;
+    const char* last = end;
+    while (last > entry && (last[-1] == ' ' || last[-1] == '\t')) --last;
+    if (last - entry == 4 && std::strncmp(entry, "alsa", 4) == 0) return true;
+    entry = *end == ',' ? end + 1 : end;
+  }
+  return false;
+}
+
+namespace {
+
 void QuietSoundLibraries() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.librariesQuiet) return;
   ahead.librariesQuiet = true;
   if (std::getenv("ALSOFT_LOGLEVEL") != nullptr || qtbackend::DiagnosticsOn()) return;
   ahead.logLevelSet = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
-  ahead.alsaToQuiet = true;
+  ahead.alsaToQuiet = DriversMayIncludeAlsa(std::getenv("ALSOFT_DRIVERS"));
 }
 
 // ALSA is looked up at run time, as OpenAL Soft uses it only where it is

@@ -19,4 +19,9 @@ float GainForAttenuation(int32_t hundredthsOfDecibel);
 // the window system.
 void OpenSoundOutputAhead();
 
+// Whether OpenAL Soft may open its ALSA back end with this value of
+// ALSOFT_DRIVERS: unless the list names the back ends to try without ALSA (a
+// list ending in a comma goes on to all the others). Null or empty: it may.
+bool DriversMayIncludeAlsa(const char* drivers);
+
 }  // namespace platform

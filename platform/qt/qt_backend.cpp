@@ -145,6 +145,11 @@ void SetUpApplication(QApplication* application) {
       break;
     }
   }
+  // The menu bar is always the window's own (QMenuBar::setNativeMenuBar is
+  // turned off for it); asked here too, Qt does not ask the session bus for
+  // a desktop-wide menu bar when the bar is made, a round trip the start-up
+  // waited for.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   // Menu check marks are drawn as an icon, so icons must show in menus even
   // where the desktop hides them by default.
   QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);

@@ -405,6 +405,21 @@ TEST_F(OpenAlTest, BuffersAreNeverLost) {
   EXPECT_EQ(status, platform::DSBSTATUS_PLAYING);
 }
 
+// ALSA is loaded to be quieted only where OpenAL may open it.
+TEST(OpenAlDriversTest, AlsaMayBeOpenedUnlessTheDriverListLeavesItOut) {
+  struct Case {
+    const char* drivers;
+    bool mayOpenAlsa;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"", true}, Case{"alsa", true},
+                        Case{"pulse,alsa", true}, Case{" pulse , alsa ", true},
+                        Case{"pulse,", true}, Case{"null", false}, Case{"pulse,null", false},
+                        Case{"alsa2,oss", false}, Case{"-alsa", false}, Case{"wave", false}}) {
+    EXPECT_EQ(platform::DriversMayIncludeAlsa(c.drivers), c.mayOpenAlsa)
+        << (c.drivers != nullptr ? c.drivers : "(unset)");
+  }
+}
+
 // The output opened ahead is the one the next OpenSoundOutput hands out;
 // after that the output is opened as usual.
 TEST(OpenAlOutputAheadTest, TheNextOpenTakesTheOutputOpenedAhead) {
