@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include <sys/resource.h>
@@ -120,6 +122,25 @@ void AskForPromptWakeUps() {
 #endif
 }
 
+// Qt connects to the session bus when the first window is shown, where its
+// accessibility bridge asks whether a screen reader listens, and the
+// window's showing waited for the connection to be made. Made on a thread of
+// its own while the window is built, it is ready by then: Qt hands every
+// caller the one connection. Where there is no bus, the attempt fails there
+// as it would have at the show.
+void ConnectBusAhead(QtPlatform& platform) {
+  try {
+    platform.busAheadThread =
+        std::thread([] { (void)QDBusConnection::sessionBus().isConnected(); });
+  } catch (const std::system_error&) {
+    return;  // Qt connects at the show, as without this
+  }
+  std::atexit([] {
+    QtPlatform& ending = GetQtPlatform();
+    if (ending.busAheadThread.joinable()) ending.busAheadThread.join();
+  });
+}
+
 void SetUpApplication(QApplication* application) {
   QtPlatform& platform = GetQtPlatform();
   // Our own loop decides when the program ends; closing the last Qt window
@@ -161,9 +182,11 @@ void SetUpApplication(QApplication* application) {
                  QIcon::Disabled);
   platform.tickIcon = tick;
 
-  // The sound output opens meanwhile, so that its time overlaps the making
-  // of the window. Not before this point: started with the application
-  // itself it only slowed Qt's own start by as much as it saved.
+  // The session bus is connected and the sound output opens meanwhile, so
+  // that their time overlaps the making of the window. Not before this
+  // point: started with the application itself the output only slowed Qt's
+  // own start by as much as it saved.
+  ConnectBusAhead(platform);
   platform::OpenSoundOutputAhead();
   StartPicturesAhead();
   // Qt's timers count whole milliseconds and round up, so a wait bounded by

@@ -128,6 +128,8 @@ struct QtPlatform {
   uint32_t picturesAheadKey = 0;
   bool picturesAheadStarted = false;
   std::thread picturesAheadThread;
+  // Connects to the session bus while the window is made (ConnectBusAhead).
+  std::thread busAheadThread;
 
   // A menu bar built from the last registered class's menu, never shown,
   // measured by AdjustWindowRect before any window of the class exists.
