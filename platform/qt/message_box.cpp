@@ -58,6 +58,7 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
                  text != nullptr ? text : "");
     return okCancel ? IDCANCEL : IDOK;
   }
+  qtbackend::EnsureQtTranslated();
   QtWindow* window = FindWindow(owner);
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption != nullptr ? caption : ""),
                   QString::fromUtf8(text != nullptr ? text : ""),

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -101,6 +102,27 @@ QPixmap TickPixmap(const QColor& colour) {
   return pixmap;
 }
 
+// The check mark of a checked menu item, drawn in the colour of its state
+// the first time a menu shows it: drawn when the program started, its three
+// pictures cost the start-up half a millisecond before the window was shown.
+class TickIconEngine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    QPixmap& drawn = drawn_[mode == QIcon::Disabled ? 2 : mode == QIcon::Normal ? 0 : 1];
+    if (drawn.isNull()) {
+      const QPalette palette = QApplication::palette();
+      drawn = TickPixmap(mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::Text)
+                         : mode == QIcon::Normal ? palette.color(QPalette::Text)
+                                                 : palette.color(QPalette::HighlightedText));
+    }
+    painter->drawPixmap(rect, drawn);
+  }
+  QIconEngine* clone() const override { return new TickIconEngine(*this); }
+
+ private:
+  QPixmap drawn_[3];  // normal, active or selected, disabled
+};
+
 // The frame loop sleeps until its slot ends and must then run at once: on a
 // busy machine a woken thread otherwise waits for the task on its processor
 // to use up its time slice, which the scheduler checks at its tick, a frame
@@ -147,13 +169,6 @@ void SetUpApplication(QApplication* application) {
   // (an error box shown before the main window) must not quit the event
   // loops of later boxes.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  // The program speaks Japanese, so Qt's own texts (the buttons of a message
-  // box) do too, whatever the user's locale.
-  platform.translator = new QTranslator(application);
-  if (platform.translator->load(QStringLiteral("qtbase_ja"),
-                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(platform.translator);
-  }
   // Japanese text falls back to a Japanese face when the default face has no
   // glyph for it, so kanji take their Japanese forms.
   QFont font = QApplication::font();
@@ -174,13 +189,7 @@ void SetUpApplication(QApplication* application) {
   // Menu check marks are drawn as an icon, so icons must show in menus even
   // where the desktop hides them by default.
   QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
-  QIcon tick;
-  tick.addPixmap(TickPixmap(QApplication::palette().color(QPalette::Text)), QIcon::Normal);
-  tick.addPixmap(TickPixmap(QApplication::palette().color(QPalette::HighlightedText)),
-                 QIcon::Active);
-  tick.addPixmap(TickPixmap(QApplication::palette().color(QPalette::Disabled, QPalette::Text)),
-                 QIcon::Disabled);
-  platform.tickIcon = tick;
+  platform.tickIcon = QIcon(new TickIconEngine);
 
   // The session bus is connected and the sound output opens meanwhile, so
   // that their time overlaps the making of the window. Not before this
@@ -275,6 +284,19 @@ void DisarmWaitTimer(QtPlatform& platform) {
 }
 
 }  // namespace
+
+void EnsureQtTranslated() {
+  QtPlatform& platform = GetQtPlatform();
+  if (platform.translator != nullptr || platform.application == nullptr) return;
+  // The program speaks Japanese, so Qt's own texts (the buttons of a message
+  // box) do too, whatever the user's locale. Loaded for the first box rather
+  // than at the start, where reading it held up the window.
+  platform.translator = new QTranslator(platform.application);
+  if (platform.translator->load(QStringLiteral("qtbase_ja"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(platform.translator);
+  }
+}
 
 void TrackMenu(QtWindow* window) {
   QtPlatform& platform = GetQtPlatform();

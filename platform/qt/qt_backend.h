@@ -219,6 +219,10 @@ QPoint PixelOf(const QPointF& position);
 // window's menu bar is open, so that no frame runs until it closes.
 void TrackMenu(QtWindow* window);
 
+// Installs the Japanese translation of Qt's own texts, once; before the first
+// widget that shows them (a message box's buttons).
+void EnsureQtTranslated();
+
 // Sizes the window and places the menu bar and game view for its client size.
 // A maximised or full-screen window keeps the size the window system gave it.
 void LayOut(QtWindow* window);

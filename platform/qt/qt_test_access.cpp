@@ -2,6 +2,7 @@
 #include "platform/qt/qt_test_access.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include "platform/qt/game_view.h"
 #include "platform/qt/main_widget.h"
@@ -66,7 +67,22 @@ bool IsMenuItemChecked(platform::MenuHandle handle, int32_t commandId) {
 
 bool MenuItemShowsTick(platform::WindowHandle window, int32_t commandId) {
   QAction* action = MenuActionOf(window, commandId);
-  return action != nullptr && !action->icon().isNull();
+  if (action == nullptr || action->icon().isNull()) return false;
+  // A mark is drawn, in the text's colour where the item is not highlighted
+  // and in the highlighted text's where it is.
+  auto drawsIn = [&](QIcon::Mode mode, const QColor& colour) {
+    const QImage drawn = action->icon().pixmap(QSize(16, 16), 1.0, mode).toImage();
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor texel = drawn.pixelColor(x, y);
+        if (texel.alpha() == 255 && texel.rgb() == colour.rgb()) return true;
+      }
+    }
+    return false;
+  };
+  const QPalette palette = QApplication::palette();
+  return drawsIn(QIcon::Normal, palette.color(QPalette::Text)) &&
+         drawsIn(QIcon::Active, palette.color(QPalette::HighlightedText));
 }
 
 void DiscardQueuedMessages() {
