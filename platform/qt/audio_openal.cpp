@@ -293,6 +293,7 @@ bool SendApart(SoundBufferObject* buffer) {
   const auto usable = static_cast<ALsizei>(UsableBytes(store));
   try {
     store->sending = std::thread([store, context, usable, setThreadContext] {
+      qtbackend::YieldToMainThread();
       // The thread asks for no error: OpenAL keeps one error for the
       // context, the program's. FinishSending tells by the size.
       setThreadContext(context);

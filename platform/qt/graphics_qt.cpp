@@ -481,6 +481,7 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
   arena.asked = true;
   try {
     device->preparing = std::thread([device, bits, bytes, makeArena] {
+      qtbackend::YieldToMainThread();
       qtbackend::PrepareBackBuffer(bits, bytes);
       if (makeArena) device->tintArena = qtbackend::MakeTintArena();
     });
@@ -576,6 +577,7 @@ void StartPicturesAhead() {
   // Only the back end's own decoder runs there; whatever it does not
   // decode, Qt's decoder takes at the call.
   platform.picturesAheadThread = std::thread([&platform] {
+    YieldToMainThread();
     for (int i = 0; i < platform.picturesAheadCount; ++i) {
       qtbackend::QtPlatform::PictureAhead& picture = platform.picturesAhead[i];
       QImage texels;

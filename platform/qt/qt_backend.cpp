@@ -285,6 +285,13 @@ void DisarmWaitTimer(QtPlatform& platform) {
 
 }  // namespace
 
+void YieldToMainThread() {
+  // On Linux a niceness belongs to the thread named, here the caller.
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice + 10);
+}
+
 void EnsureQtTranslated() {
   QtPlatform& platform = GetQtPlatform();
   if (platform.translator != nullptr || platform.application == nullptr) return;

@@ -219,6 +219,12 @@ QPoint PixelOf(const QPointF& position);
 // window's menu bar is open, so that no frame runs until it closes.
 void TrackMenu(QtWindow* window);
 
+// Called first on a thread that makes something ahead for the main thread
+// and starts no thread itself: lowers the calling thread's priority, so that
+// where processors are few the main thread, which goes on meanwhile, keeps
+// its processor (a thread started from here would inherit the priority).
+void YieldToMainThread();
+
 // Installs the Japanese translation of Qt's own texts, once; before the first
 // widget that shows them (a message box's buttons).
 void EnsureQtTranslated();

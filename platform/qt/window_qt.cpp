@@ -68,8 +68,10 @@ void StartIconDecode(QtWindow* window) {
       size > 0x7FFFFFFF) {
     return;
   }
-  window->iconDecoder = std::thread(
-      [window, bytes, size] { window->icon = QImage::fromData(bytes, static_cast<int>(size)); });
+  window->iconDecoder = std::thread([window, bytes, size] {
+    YieldToMainThread();
+    window->icon = QImage::fromData(bytes, static_cast<int>(size));
+  });
 }
 
 void TakeIcon(QtWindow* window) {
