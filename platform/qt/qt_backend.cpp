@@ -117,6 +117,14 @@ class TickIconEngine : public QIconEngine {
     }
     painter->drawPixmap(rect, drawn);
   }
+  // Qt's own pixmap() paints into a picture it has not cleared.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return picture;
+  }
   QIconEngine* clone() const override { return new TickIconEngine(*this); }
 
  private:

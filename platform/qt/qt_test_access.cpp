@@ -69,9 +69,12 @@ bool MenuItemShowsTick(platform::WindowHandle window, int32_t commandId) {
   QAction* action = MenuActionOf(window, commandId);
   if (action == nullptr || action->icon().isNull()) return false;
   // A mark is drawn, in the text's colour where the item is not highlighted
-  // and in the highlighted text's where it is.
+  // and in the highlighted text's where it is, with nothing round it.
   auto drawsIn = [&](QIcon::Mode mode, const QColor& colour) {
     const QImage drawn = action->icon().pixmap(QSize(16, 16), 1.0, mode).toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(15, 0), QPoint(0, 15), QPoint(15, 15)}) {
+      if (drawn.pixelColor(corner).alpha() != 0) return false;
+    }
     for (int y = 0; y < drawn.height(); ++y) {
       for (int x = 0; x < drawn.width(); ++x) {
         const QColor texel = drawn.pixelColor(x, y);
