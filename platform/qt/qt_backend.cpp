@@ -156,9 +156,20 @@ void AskForPromptWakeUps() {
 // accessibility bridge asks whether a screen reader listens, and the
 // window's showing waited for the connection to be made. Made on a thread of
 // its own while the window is built, it is ready by then: Qt hands every
-// caller the one connection. Where there is no bus, the attempt fails there
-// as it would have at the show.
+// caller the one connection.
 void ConnectBusAhead(QtPlatform& platform) {
+  // Only to a bus the environment names: without one, libdbus would start
+  // one by running a program, and a process forked from this thread while
+  // the main thread goes on could hang before it runs it (its memory's locks
+  // copied as another thread held them). Qt connects at the show then.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr || address[0] == '\0') return;
+  // Qt's bus manager is made here, on this thread, before the thread starts
+  // (asking it to drop a connection that does not exist makes it and does
+  // nothing else). So it is destroyed at the process's end only after the
+  // join below; made by the thread, it was destroyed first, under a thread
+  // still connecting, in a process that ended at once.
+  QDBusConnection::disconnectFromBus(QStringLiteral("flipwell-none"));
   try {
     platform.busAheadThread =
         std::thread([] { (void)QDBusConnection::sessionBus().isConnected(); });
