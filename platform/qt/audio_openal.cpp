@@ -232,15 +232,15 @@ ALint StateOf(ALuint source) {
   return state;
 }
 
-// Sends the whole buffer's samples to the AL buffer. OpenAL refuses new data
-// for a buffer that sources hold, so every user is stopped and detached first
-// and then attached again; a refill therefore stops the buffers sharing the
-// samples.
 // OpenAL takes whole sample frames only; a partial last frame is dropped.
 uint32_t UsableBytes(const SoundSampleStore* store) {
   return store->size / store->frameBytes * store->frameBytes;
 }
 
+// Sends the whole buffer's samples to the AL buffer. OpenAL refuses new data
+// for a buffer that sources hold, so every user is stopped and detached first
+// and then attached again; a refill therefore stops the buffers sharing the
+// samples.
 bool UploadSamples(SoundSampleStore* store, const uint8_t* samples) {
   for (SoundBufferObject* user : store->users) {
     Al().alSourceStop(user->source);
@@ -404,28 +404,6 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // ALSOFT_LOGLEVEL, or by turning on the program's diagnostics. Runs once,
 // before OpenAL's first call (which reads the log level) and before any
 // thread of ours uses it. ALSA's own handler is set by QuietAlsa.
-}  // namespace
-
-// Loading the ALSA library only to quiet it held the loader, and with it the
-// window's making, for milliseconds; it is loaded only where OpenAL may use it.
-bool DriversMayIncludeAlsa(const char* drivers) {
-  if (drivers == nullptr || drivers[0] == '\0') return true;
-  if (drivers[std::strlen(drivers) - 1] == ',') return true;
-  const char* entry = drivers;
-  while (*entry != '\0') {
-    while (*entry == ' ' || *entry == '\t') ++entry;
-    const char* end = entry;
-    while (*end != '\0' && *end != ',') ++end;
-    const char* last = end;
-    while (last > entry && (last[-1] == ' ' || last[-1] == '\t')) --last;
-    if (last - entry == 4 && std::strncmp(entry, "alsa", 4) == 0) return true;
-    entry = *end == ',' ? end + 1 : end;
-  }
-  return false;
-}
-
-namespace {
-
 void QuietSoundLibraries() {
   OutputAhead& ahead = GetOutputAhead();
   if (ahead.librariesQuiet) return;
@@ -505,6 +483,24 @@ OpenedOutput TakeOutputAhead() {
 }
 
 }  // namespace
+
+// Loading the ALSA library only to quiet it held the loader, and with it the
+// window's making, for milliseconds; it is loaded only where OpenAL may use it.
+bool DriversMayIncludeAlsa(const char* drivers) {
+  if (drivers == nullptr || drivers[0] == '\0') return true;
+  if (drivers[std::strlen(drivers) - 1] == ',') return true;
+  const char* entry = drivers;
+  while (*entry != '\0') {
+    while (*entry == ' ' || *entry == '\t') ++entry;
+    const char* end = entry;
+    while (*end != '\0' && *end != ',') ++end;
+    const char* last = end;
+    while (last > entry && (last[-1] == ' ' || last[-1] == '\t')) --last;
+    if (last - entry == 4 && std::strncmp(entry, "alsa", 4) == 0) return true;
+    entry = *end == ',' ? end + 1 : end;
+  }
+  return false;
+}
 
 void PrepareSoundFillsAhead(const uint32_t* bytes, int32_t count) {
   OutputAhead& ahead = GetOutputAhead();
