@@ -12,7 +12,6 @@
 #include <AL/efx.h>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,18 +128,13 @@ class StagingBlock {
     if (fill != 0) std::memset(data_, fill, bytes);
     return true;
   }
-  // Mapped and made resident page by page, as writing it would, for a lock
-  // to come: populating it in one request would hold the process's memory
-  // map meanwhile, and the main thread's own allocations would wait for it.
+  // Made resident beside the main thread, for a lock to come
+  // (qtbackend::MapTouchedMemory).
   bool MapTouched(uint32_t bytes) {
     Unmap();
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return false;
-    data_ = static_cast<uint8_t*>(memory);
-    size_ = bytes;
-    const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
-    for (uint32_t at = 0; at < bytes; at += page) data_[at] = 0;
-    return true;
+    data_ = qtbackend::MapTouchedMemory(bytes);
+    size_ = data_ != nullptr ? bytes : 0;
+    return data_ != nullptr;
   }
   uint32_t Size() const { return size_; }
   void Unmap() {

@@ -1,9 +1,6 @@
 // Graphics on Qt: a QImage back buffer painted with one QPainter, presented
 // stretched by the window's game view; textures with a colour key and cached
 // tinted copies; the sprite batch; a font.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -353,26 +350,17 @@ bool DecodePaletteBitmap(const uint8_t* bytes, size_t size, uint32_t colourKey, 
   return true;
 }
 
-// The back buffer's first fill, every pixel opaque black. It runs on a
-// thread of its own beside the rest of the start-up: the first touch of a
-// megabyte of fresh memory cost the main thread a millisecond and more.
-// Page by page, as the fill faults them in: making the pages resident in one
-// request holds the process's memory map, and the main thread's own
-// allocations waited for it, which took back all the time it saved.
-void PrepareBackBuffer(uchar* bits, size_t bytes) {
+// A new device's preparation, on a thread of its own beside the rest of the
+// start-up (the first touch of a megabyte of fresh memory cost the main
+// thread a millisecond and more): the back buffer's first fill, every pixel
+// opaque black, page by page as the fill faults them in (making them
+// resident in one request holds the process's memory map, and the main
+// thread's own allocations waited for it, which took back all the time it
+// saved); and for the first device, the tint arena (null when it cannot be
+// had: the copies then take memory of their own).
+void PrepareDevice(QtRenderDevice* device, uchar* bits, size_t bytes, bool makeArena) {
   std::fill_n(reinterpret_cast<uint32_t*>(bits), bytes / sizeof(uint32_t), 0xFF000000u);
-}
-
-// The tint arena's memory, touched page by page as the fill above is; null
-// when it cannot be had (the copies then take memory of their own).
-uint8_t* MakeTintArena() {
-  void* memory =
-      mmap(nullptr, kTintArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return nullptr;
-  auto* bytes = static_cast<uint8_t*>(memory);
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  for (size_t at = 0; at < kTintArenaBytes; at += page) bytes[at] = 0;
-  return bytes;
+  if (makeArena) device->tintArena = MapTouchedMemory(kTintArenaBytes);
 }
 
 // Gives the platform the tint arena a device's thread made, once the thread
@@ -482,12 +470,10 @@ RenderDeviceHandle CreateRenderDevice(GraphicsSystemHandle system, WindowHandle 
   try {
     device->preparing = std::thread([device, bits, bytes, makeArena] {
       qtbackend::YieldToMainThread();
-      qtbackend::PrepareBackBuffer(bits, bytes);
-      if (makeArena) device->tintArena = qtbackend::MakeTintArena();
+      qtbackend::PrepareDevice(device, bits, bytes, makeArena);
     });
   } catch (const std::system_error&) {
-    qtbackend::PrepareBackBuffer(bits, bytes);
-    if (makeArena) device->tintArena = qtbackend::MakeTintArena();
+    qtbackend::PrepareDevice(device, bits, bytes, makeArena);
   }
   // A window shows the frames of its newest device.
   if (owner->presenter != nullptr) owner->presenter->window = nullptr;

@@ -26,6 +26,7 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
@@ -309,6 +310,15 @@ void YieldToMainThread() {
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, 0);
   if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice + 10);
+}
+
+uint8_t* MapTouchedMemory(size_t bytes) {
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  auto* touched = static_cast<uint8_t*>(memory);
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (size_t at = 0; at < bytes; at += page) touched[at] = 0;
+  return touched;
 }
 
 void EnsureQtTranslated() {

@@ -225,6 +225,12 @@ void TrackMenu(QtWindow* window);
 // its processor (a thread started from here would inherit the priority).
 void YieldToMainThread();
 
+// Fresh memory, made resident beside the main thread by touching each page
+// as writing it would: populating it in one request holds the process's
+// memory map, and the main thread's own allocations would wait for it. Null
+// when it cannot be had; munmap gives it back.
+uint8_t* MapTouchedMemory(size_t bytes);
+
 // Installs the Japanese translation of Qt's own texts, once; before the first
 // widget that shows them (a message box's buttons).
 void EnsureQtTranslated();
