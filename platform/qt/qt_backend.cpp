@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
@@ -132,6 +134,57 @@ class TickIconEngine : public QIconEngine {
   QPixmap drawn_[3];  // normal, active or selected, disabled
 };
 
+// A picture of the style's, asked of it the first time it is drawn.
+class DeferredStandardIconEngine : public QIconEngine {
+ public:
+  DeferredStandardIconEngine(const QStyle* style, QStyle::StandardPixmap which)
+      : style_(style), which_(which) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  QIconEngine* clone() const override { return new DeferredStandardIconEngine(*this); }
+
+ private:
+  const QIcon& Icon() {
+    if (!asked_ && style_ != nullptr) icon_ = style_->standardIcon(which_);
+    asked_ = true;
+    return icon_;
+  }
+
+  QPointer<const QStyle> style_;
+  QStyle::StandardPixmap which_;
+  bool asked_ = false;
+  QIcon icon_;
+};
+
+// The desktop's style, but for the picture of a menu bar's overflow button,
+// which shows only where the bar's items do not fit. Every menu bar asks for
+// it when it is made, and reading the style's picture had Qt load every
+// image-format plug-in installed (it asks each one whether it reads PNG
+// before it uses its own reader): a millisecond or more of every start, for
+// a button the game's bar never shows. The picture is now read when first
+// drawn.
+class ProgramStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton ||
+        which == SP_ToolBarVerticalExtensionButton) {
+      return QIcon(new DeferredStandardIconEngine(baseStyle(), which));
+    }
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
+};
+
 // The frame loop sleeps until its slot ends and must then run at once: on a
 // busy machine a woken thread otherwise waits for the task on its processor
 // to use up its time slice, which the scheduler checks at its tick, a frame
@@ -189,6 +242,8 @@ void SetUpApplication(QApplication* application) {
   // (an error box shown before the main window) must not quit the event
   // loops of later boxes.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // Before any widget is made, so that every one of them has it.
+  QApplication::setStyle(new ProgramStyle);
   // Japanese text falls back to a Japanese face when the default face has no
   // glyph for it, so kanji take their Japanese forms.
   QFont font = QApplication::font();

@@ -1,9 +1,12 @@
 // The window service on Qt Widgets: window classes and windows, input state,
 // geometry and opening a web address. The widgets, the menu bar and the
 // message boxes have files of their own.
+#include <QBuffer>
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -70,7 +73,14 @@ void StartIconDecode(QtWindow* window) {
   }
   window->iconDecoder = std::thread([window, bytes, size] {
     YieldToMainThread();
-    window->icon = QImage::fromData(bytes, static_cast<int>(size));
+    // Read as the PNG it is: left to find the format, Qt would first load
+    // every image-format plug-in installed to ask each.
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    window->icon = reader.read();
   });
 }
 

@@ -1,7 +1,9 @@
 // The Qt back end's window: input and closing turned into messages, the
 // queue and the pump, the menu bar and its check marks, geometry, message
 // boxes, the owner-drawn item and destruction.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -23,6 +26,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +39,7 @@
 #include "platform/clock.h"
 #include "platform/qt/qt_test_access.h"
 #include "platform/qt/scheduler_attributes.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 #include "plugins/marquee.h"
 #include "tests/qt/qt_test_support.h"
@@ -607,8 +612,67 @@ TEST_F(QtWindowTest, DestroyedWindowTakesItsMessagesAndHandleWithIt) {
   EXPECT_TRUE(qttest::Log().received.empty());
 }
 
-TEST_F(QtWindowTest, WindowTakesItsIconFromTheIconResource) {
-  EXPECT_FALSE(Top()->windowIcon().isNull());
+// The paths of Qt's image-format plug-ins loaded in this process.
+std::vector<std::string> LoadedImagePlugIns() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        if (info->dlpi_name != nullptr &&
+            std::strstr(info->dlpi_name, "/imageformats/") != nullptr) {
+          static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+        }
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+// The window shows the icon resource's picture, and neither it nor the menu
+// bar has Qt load an image-format plug-in: asked to read a picture without
+// its format, Qt loads every one installed to ask each whether it reads it.
+TEST(QtWindowPictures, TheIconAndTheMenuBarAreMadeWithoutImagePlugIns) {
+  if (!LoadedImagePlugIns().empty()) GTEST_SKIP() << "an earlier test in this process read one";
+  WindowHandle window = qttest::CreateTestWindow();
+  ASSERT_NE(window, nullptr);
+  DrainMessages();
+  const QImage shown = qttest::WindowWidget(window)->windowIcon().pixmap(128, 128).toImage();
+  EXPECT_EQ(LoadedImagePlugIns(), std::vector<std::string>{});
+
+  // Read as Qt reads by default, the resource gives the same picture, and
+  // the plug-ins are loaded: the check above can see them.
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  ASSERT_TRUE(platform::FindResourceBytes(platform::ResourceKind::Icon, 500, &bytes, &size));
+  const QImage resource = QImage::fromData(bytes, static_cast<int>(size));
+  ASSERT_EQ(resource.size(), QSize(128, 128));
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+            resource.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_FALSE(LoadedImagePlugIns().empty());
+  platform::DestroyPlatformWindow(window);
+  qttest::DiscardQueuedMessages();
+}
+
+// The bar's overflow button, shown where the items do not fit, still draws
+// the desktop style's own picture, read when it is first drawn.
+TEST_F(QtWindowTest, TheMenuBarsOverflowButtonDrawsTheStylesPicture) {
+  auto* bar = Top()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  auto* button = bar->findChild<QToolButton*>();
+  ASSERT_NE(button, nullptr);
+  const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
+  ASSERT_NE(style, nullptr);
+  const QImage expected = style->baseStyle()
+                              ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                              .pixmap(16, 16)
+                              .toImage();
+  const QImage drawn = button->icon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(drawn, expected);
+  bool painted = false;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) painted = painted || qAlpha(drawn.pixel(x, y)) != 0;
+  }
+  EXPECT_TRUE(painted);
 }
 
 // The owner-drawn item: measured once, synchronously, then painted by the
