@@ -409,10 +409,6 @@ TEST_F(QtGraphicsTest, TintedCopiesAreMadeOncePerColourAndStayFew) {
   }
 }
 
-// Tinted sprites are drawn from copies of their cells; they must look exactly
-// as if drawn from a tinted copy of the whole texture, also where a scaled,
-// fractionally placed or turned sprite samples next to its cell's edge and
-// where the cell lies at the texture's edge.
 // The first tinted copies lie in memory made ready ahead, the later ones in
 // memory of their own: a copy in either keeps its colour while others are
 // made, and a copy that turns out to share another's image gives its room
@@ -450,6 +446,10 @@ TEST_F(QtGraphicsTest, TintedCopiesInTheArenaAndBeyondItKeepTheirColours) {
   EXPECT_EQ(Pixel(7, 7), kOrange);
 }
 
+// Tinted sprites are drawn from copies of their cells; they must look exactly
+// as if drawn from a tinted copy of the whole texture, also where a scaled,
+// fractionally placed or turned sprite samples next to its cell's edge and
+// where the cell lies at the texture's edge.
 TEST_F(QtGraphicsTest, TintedCellsDrawAsTheWholeTintedTextureWould) {
   constexpr int kWidth = 64;
   constexpr int kHeight = 32;

@@ -1,7 +1,6 @@
 // The Qt back end's window: input and closing turned into messages, the
 // queue and the pump, the menu bar and its check marks, geometry, message
 // boxes, the owner-drawn item and destruction.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <signal.h>
