@@ -168,11 +168,10 @@ class DeferredStandardIconEngine : public QIconEngine {
 
 // The desktop's style, but for the picture of a menu bar's overflow button,
 // which shows only where the bar's items do not fit. Every menu bar asks for
-// it when it is made, and reading the style's picture had Qt load every
+// it when it is made, and reading the style's picture then has Qt load every
 // image-format plug-in installed (it asks each one whether it reads PNG
 // before it uses its own reader): a millisecond or more of every start, for
-// a button the game's bar never shows. The picture is now read when first
-// drawn.
+// a button the game's bar never shows. So it is read when first drawn.
 class ProgramStyle : public QProxyStyle {
  public:
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
