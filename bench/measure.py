@@ -1293,7 +1293,7 @@ def main():
     parser.add_argument("--bench-repetitions", type=int, default=5)
     parser.add_argument("--bench-filter", default="")
     parser.add_argument("--no-comparisons", action="store_true")
-    parser.add_argument("--floor-rounds", type=int, default=15,
+    parser.add_argument("--floor-rounds", type=int, default=60,
                         help="rounds of the start-up beside the floor, in each pass (free and pinned)")
     parser.add_argument("--floor-cores", help="the two cores of the pinned pass, as taskset -c takes them")
     parser.add_argument("--game-runs", type=int, default=3, help="whole games played for the peak memory after one")
