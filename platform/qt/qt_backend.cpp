@@ -190,7 +190,9 @@ class ProgramStyle : public QProxyStyle {
 // starting up to 4 ms late. A short slice for this thread lets its wake-up
 // take the processor at once (kernels that do not know the request for
 // ordinary threads take it as it was). The thread's niceness stays as it
-// was; no privilege is asked for.
+// was; no privilege is asked for. The short slice is this thread's alone:
+// the helper threads would otherwise inherit it, and a web browser opened
+// from the menu would keep it in all its processes.
 void AskForPromptWakeUps() {
 #ifdef SYS_sched_setattr
   SchedulerAttributes attributes{};
@@ -201,6 +203,7 @@ void AskForPromptWakeUps() {
   if (errno != 0) return;
   attributes.nice = nice;
   attributes.runtime = 100000;  // nanoseconds: the shortest slice the scheduler takes
+  attributes.flags = kSchedulerResetOnFork;
   syscall(SYS_sched_setattr, 0, &attributes, 0);
 #endif
 }

@@ -16,4 +16,8 @@ struct SchedulerAttributes {
   uint64_t period;
 };
 
+// The attributes are the caller's alone: threads and processes it starts
+// later begin with the system's defaults (SCHED_FLAG_RESET_ON_FORK).
+constexpr uint64_t kSchedulerResetOnFork = 0x01;
+
 }  // namespace qtbackend

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/marquee_plugin.h"
 #include "app/menu_commands.h"
@@ -567,15 +569,28 @@ TEST_F(QtWindowTest, WaitReturnsWhenAQtEventBecomesAMessage) {
 
 using qtbackend::SchedulerAttributes;
 
-TEST_F(QtWindowTest, FrameLoopThreadAsksForShortTimeSlices) {
-  // Kernels before 6.12 keep no time slice of an ordinary thread's own.
+// Kernels before 6.12 keep no time slice of an ordinary thread's own.
+bool KernelKeepsSlicesPerThread(std::string* release) {
   utsname system{};
-  ASSERT_EQ(uname(&system), 0);
+  if (uname(&system) != 0) return false;
+  *release = system.release;
   int major = 0;
   int minor = 0;
-  if (std::sscanf(system.release, "%d.%d", &major, &minor) != 2 || major < 6 ||
-      (major == 6 && minor < 12)) {
-    GTEST_SKIP() << "kernel " << system.release << " has no time slices per thread";
+  return std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+         (major > 6 || (major == 6 && minor >= 12));
+}
+
+// The calling thread's time slice: its own or the system's.
+uint64_t SliceOfThisThread() {
+  SchedulerAttributes attributes{};
+  if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0) return ~0ull;
+  return attributes.runtime;
+}
+
+TEST_F(QtWindowTest, FrameLoopThreadAsksForShortTimeSlices) {
+  std::string release;
+  if (!KernelKeepsSlicesPerThread(&release)) {
+    GTEST_SKIP() << "kernel " << release << " has no time slices per thread";
   }
   // The thread that set up the application runs the frame loop: its
   // wake-ups must take a processor at once, so its slice is the shortest.
@@ -583,6 +598,27 @@ TEST_F(QtWindowTest, FrameLoopThreadAsksForShortTimeSlices) {
   ASSERT_EQ(syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0), 0);
   EXPECT_EQ(attributes.policy, 0u);  // still an ordinary thread, no privilege asked for
   EXPECT_EQ(attributes.runtime, 100000u);
+}
+
+TEST_F(QtWindowTest, ThreadsAndProgramsStartedLaterKeepTheSystemsTimeSlice) {
+  std::string release;
+  if (!KernelKeepsSlicesPerThread(&release)) {
+    GTEST_SKIP() << "kernel " << release << " has no time slices per thread";
+  }
+  constexpr uint64_t kShortest = 100000;
+  ASSERT_EQ(SliceOfThisThread(), kShortest);
+  uint64_t threadSlice = kShortest;
+  std::thread([&threadSlice] { threadSlice = SliceOfThisThread(); }).join();
+  EXPECT_NE(threadSlice, kShortest);
+  // A program started from the menu (a web browser) is a process forked
+  // from this thread.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(SliceOfThisThread() != kShortest ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(QtWindowTest, WaitWithNothingToComeLastsItsTimeout) {
