@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/picture.h"
@@ -125,7 +126,24 @@ bool GameView::ClientPixelOf(const QMouseEvent* event, QPoint* pixel, bool* inVi
          cy < span.top + span.height;
 }
 
-void GameView::paintEvent(QPaintEvent* /*event*/) {
+void GameView::RepaintPicturePart(const QRect& pixels) {
+  const QSize picture = PictureSize();
+  if (pixels.isEmpty() || picture.isEmpty()) return;
+  const platform::Rect fit = PictureRect();
+  const double across = static_cast<double>(fit.right - fit.left) / picture.width();
+  const double down = static_cast<double>(fit.bottom - fit.top) / picture.height();
+  // Nearest-texel stretching rounds at the edges; a margin of two pixels
+  // takes in every view pixel that shows one of these texels.
+  constexpr int kMargin = 2;
+  const int left = fit.left + static_cast<int>(std::floor(pixels.left() * across)) - kMargin;
+  const int top = fit.top + static_cast<int>(std::floor(pixels.top() * down)) - kMargin;
+  const int right = fit.left + static_cast<int>(std::ceil((pixels.right() + 1) * across)) + kMargin;
+  const int bottom = fit.top + static_cast<int>(std::ceil((pixels.bottom() + 1) * down)) + kMargin;
+  const QRect part = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & rect();
+  if (!part.isEmpty()) repaint(part);
+}
+
+void GameView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage* image = owner_ != nullptr && owner_->presented ? PresentedImage(owner_) : nullptr;
   if (image == nullptr) {
@@ -154,6 +172,15 @@ void GameView::paintEvent(QPaintEvent* /*event*/) {
   const int columns = static_cast<int>(std::ceil(span.left + span.width - 0.5)) - left;
   const int rows = static_cast<int>(std::ceil(span.top + span.height - 0.5)) - top;
   if (columns <= 0 || rows <= 0 || image->depth() != 32) return;
+  // Only the device pixels the paint asks for: a frame that changed one card
+  // repaints that card, not the whole stretched picture.
+  const QRect asked = toDevice.mapRect(event->rect());
+  const int firstColumn = std::max(0, asked.left() - left);
+  const int endColumn = std::min(columns, asked.right() + 1 - left);
+  const int firstRow = std::max(0, asked.top() - top);
+  const int endRow = std::min(rows, asked.bottom() + 1 - top);
+  if (firstColumn >= endColumn || firstRow >= endRow) return;
+  const QRect part(firstColumn, firstRow, endColumn - firstColumn, endRow - firstRow);
   sourceColumns_.resize(static_cast<size_t>(columns));
   sourceRows_.resize(static_cast<size_t>(rows));
   for (int i = 0; i < columns; ++i) {
@@ -173,20 +200,21 @@ void GameView::paintEvent(QPaintEvent* /*event*/) {
   for (int j = 0; inPlace && j < rows; ++j) inPlace = sourceRows_[static_cast<size_t>(j)] == j;
   painter.setWorldTransform(toDevice.inverted());
   if (inPlace && image->format() == QImage::Format_ARGB32_Premultiplied) {
-    painter.drawImage(QPoint(left, top), *image);
+    painter.drawImage(QPoint(left, top) + part.topLeft(), *image, part);
     return;
   }
   if (stretched_.size() != QSize(columns, rows)) {
     stretched_ = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
   }
-  for (int j = 0; j < rows; ++j) {
+  for (int j = firstRow; j < endRow; ++j) {
     const auto* from =
         reinterpret_cast<const quint32*>(image->constScanLine(sourceRows_[static_cast<size_t>(j)]));
     auto* to = reinterpret_cast<quint32*>(stretched_.scanLine(j));
-    for (int i = 0; i < columns; ++i) to[i] = from[sourceColumns_[static_cast<size_t>(i)]];
+    for (int i = firstColumn; i < endColumn; ++i)
+      to[i] = from[sourceColumns_[static_cast<size_t>(i)]];
   }
   // Drawn one to one in device pixels.
-  painter.drawImage(QPoint(left, top), stretched_);
+  painter.drawImage(QPoint(left, top) + part.topLeft(), stretched_, part);
 }
 
 void GameView::PostButton(const QMouseEvent* event, uint32_t message) {

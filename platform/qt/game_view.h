@@ -30,6 +30,9 @@ class GameView : public QWidget {
   const platform::AccessibleScene* Scene() const { return published_ ? scene_.get() : nullptr; }
   // Takes the program's new scene and tells the listener what changed.
   void PublishScene(const platform::AccessibleScene& scene);
+  // Repaints at once the part of the view that shows the given pixels of the
+  // presented picture; the rest of the view keeps what it shows.
+  void RepaintPicturePart(const QRect& pixels);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

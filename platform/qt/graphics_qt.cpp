@@ -62,6 +62,9 @@ struct QtRenderDevice {
   FrameRecord shown;                        // what the back buffer and the window show
   bool shownValid = false;
   bool pendingPainted = true;
+  // The back buffer's pixels that painting may have changed since the last
+  // present: only these are shown again.
+  QRect changed;
   int presentCount = 0;  // frames actually handed to the window
 };
 
@@ -265,6 +268,36 @@ bool SameFrame(const FrameRecord& a, const FrameRecord& b) {
   return true;
 }
 
+// The back buffer's pixels a sprite can touch: its turned and scaled cell,
+// with a pixel around it for the sampling's rounding.
+QRect Footprint(const SpriteOp& op) {
+  const float* m = op.transform;
+  const QRectF cell(0.0, 0.0, op.source.right - op.source.left, op.source.bottom - op.source.top);
+  return QTransform(m[0], m[1], m[2], m[3], m[4], m[5])
+      .mapRect(cell)
+      .toAlignedRect()
+      .adjusted(-1, -1, 1, 1);
+}
+
+// What painting `pending` can change in a back buffer that shows `shown`:
+// where two whole recorded frames of the same length differ, the sprites in
+// those places, where they were and where they are (every other pixel sees
+// the same sprites in the same order); otherwise the whole buffer.
+QRect ChangedArea(const QRect& whole, bool shownValid, const FrameRecord& shown,
+                  const FrameRecord& pending) {
+  if (!shownValid || !pending.cleared || !pending.comparable || !shown.comparable ||
+      pending.clear != shown.clear || pending.count != shown.count) {
+    return whole;
+  }
+  QRect changed;
+  for (int32_t i = 0; i < pending.count; ++i) {
+    if (!SameOp(pending.ops[i], shown.ops[i])) {
+      changed |= Footprint(pending.ops[i]) | Footprint(shown.ops[i]);
+    }
+  }
+  return changed & whole;
+}
+
 void PaintOp(QtRenderDevice* device, const SpriteOp& op) {
   const int width = op.source.right - op.source.left;
   const int height = op.source.bottom - op.source.top;
@@ -396,6 +429,8 @@ bool PaintPendingFrame(QtRenderDevice* device) {
     pending.count = 0;
     return false;
   }
+  device->changed |=
+      ChangedArea(device->backBuffer.rect(), device->shownValid, device->shown, pending);
   QPainter& painter = device->painter;
   if (pending.cleared) {
     painter.resetTransform();
@@ -524,12 +559,16 @@ void PresentTarget(RenderDeviceHandle handle) {
   if (device->window == nullptr) return;
   // The window already shows this very frame: nothing to present.
   if (!changed && device->window->presented) return;
+  // A window's first frame from this device is shown whole; after it, only
+  // what changed.
+  const QRect part = device->window->presented ? device->changed : device->backBuffer.rect();
+  device->changed = QRect();
   device->window->presented = true;
   ++device->presentCount;
   // Painted now rather than at Qt's next turn, so the frame reaches the
   // screen before the frame loop goes on.
   qtbackend::GameView* view = device->window->view;
-  if (view->isVisible()) view->repaint();
+  if (view->isVisible()) view->RepaintPicturePart(part);
 }
 
 void DecodeTexturesAhead(const PictureBytes* pictures, int32_t count, uint32_t colourKey) {
@@ -711,6 +750,7 @@ void DrawTextLine(FontHandle handle, const char* text, int32_t x, int32_t y, uin
   font->device->pendingPainted = false;
   qtbackend::PaintPendingFrame(font->device);
   font->device->shownValid = false;
+  font->device->changed = font->device->backBuffer.rect();
   QPainter& painter = font->device->painter;
   const QTransform transform = painter.transform();
   painter.resetTransform();

@@ -3,7 +3,12 @@
 // colour key, the presented frame stretched to the client area, and text.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 #include <vector>
@@ -577,6 +582,82 @@ TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
   }
   EXPECT_EQ(Pixel(25, 25), kTableGreen);
   EXPECT_EQ(qttest::PresentedClientImage(window_).pixel(25, 25) | 0xFF000000u, kTableGreen);
+}
+
+// What the screen shows of the view: its window's backing store, which
+// keeps every part painted so far (a grab paints the whole view anew).
+QImage ShownOnScreen(platform::WindowHandle window) {
+  QWidget* view = qttest::ClientWidget(window);
+  QWidget* top = view->window();
+  const QPoint at = view->mapTo(top, QPoint(0, 0));
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(top->winId(), at.x(), at.y(), view->width(), view->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The parts of a widget its paint events were asked to paint.
+class PaintedParts : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A frame that moves one sprite and turns another repaints only around
+// them, where they were and where they are, and the screen then shows the
+// whole new frame, exactly as a paint of the whole view would.
+TEST_F(QtGraphicsTest, AChangedFrameRepaintsOnlyWhereItChanged) {
+  platform::Rect frame{0, 0, 0, 0};
+  platform::AdjustWindowRect(&frame, qttest::kTestStyle, true);
+  const int frameW = frame.right - frame.left;
+  const int frameH = frame.bottom - frame.top;
+  platform::TextureHandle texture = Texture(10, 10, std::vector<uint8_t>(100, kWhite));
+  ASSERT_NE(texture, nullptr);
+  QWidget* view = qttest::ClientWidget(window_);
+  struct Size {
+    const char* what;
+    int width, height;
+  };
+  for (const Size size : {Size{"as made", 640, 480}, Size{"zoomed", 1380, 991}}) {
+    SCOPED_TRACE(size.what);
+    ASSERT_TRUE(
+        platform::SetWindowPosition(window_, 0, 0, size.width + frameW, size.height + frameH));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->size(), QSize(size.width, size.height));
+    // Nothing left on the screen of the size before.
+    Frame({});
+    const Draw still{texture, Transform(4, 4, 0, 500, 50), SpriteRect{0, 0, 10, 10}, kOrange};
+    Frame({still,
+           {texture, Transform(3, 3, 0, 100, 300), SpriteRect{0, 0, 10, 10}, 0xFFFFFFFF},
+           {texture, Transform(5, 5, 30, 300, 200), SpriteRect{0, 0, 10, 10}, kOrange}});
+    QCoreApplication::processEvents();
+
+    PaintedParts parts;
+    view->installEventFilter(&parts);
+    Frame({still,
+           {texture, Transform(3, 3, 0, 107, 300), SpriteRect{0, 0, 10, 10}, 0xFFFFFFFF},
+           {texture, Transform(5, 5, 40, 300, 200), SpriteRect{0, 0, 10, 10}, kOrange}});
+    view->removeEventFilter(&parts);
+
+    // In view pixels: the still sprite's cell, and the two that changed.
+    const double sx = size.width / 640.0;
+    const double sy = size.height / 480.0;
+    auto inView = [&](double x, double y, double w, double h) {
+      return QRect(static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx),
+                   static_cast<int>(h * sy));
+    };
+    ASSERT_FALSE(parts.painted.isEmpty());
+    EXPECT_FALSE(parts.painted.intersects(inView(500, 50, 40, 40)));
+    EXPECT_TRUE(parts.painted.contains(inView(100, 300, 37, 30)));
+    EXPECT_TRUE(parts.painted.contains(inView(285, 200, 30, 60)));
+    EXPECT_LT(parts.painted.boundingRect().width(), size.width / 2);
+
+    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(ShownOnScreen(window_) == whole);
+  }
 }
 
 TEST_F(QtGraphicsTest, TextDrawsJapaneseGlyphsInItsColour) {
