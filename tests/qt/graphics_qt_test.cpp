@@ -3,12 +3,11 @@
 // colour key, the presented frame stretched to the client area, and text.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QScreen>
 #include <QWidget>
 #include <cmath>
 #include <vector>
@@ -585,15 +584,16 @@ TEST_F(QtGraphicsTest, AFrameIdenticalToTheShownOneIsNotPresentedAgain) {
 }
 
 // What the screen shows of the view: its window's backing store, which
-// keeps every part painted so far (a grab paints the whole view anew).
+// keeps every part painted so far.
 QImage ShownOnScreen(platform::WindowHandle window) {
   QWidget* view = qttest::ClientWidget(window);
   QWidget* top = view->window();
-  const QPoint at = view->mapTo(top, QPoint(0, 0));
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(top->winId(), at.x(), at.y(), view->width(), view->height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
+  QPaintDevice* store =
+      top->backingStore() != nullptr ? top->backingStore()->paintDevice() : nullptr;
+  if (store == nullptr || store->devType() != QInternal::Image) return QImage();
+  const qreal ratio = top->devicePixelRatioF();
+  const QRect part(view->mapTo(top, QPoint(0, 0)) * ratio, view->size() * ratio);
+  return static_cast<QImage*>(store)->copy(part).convertToFormat(QImage::Format_RGB32);
 }
 
 // The parts of a widget its paint events were asked to paint.
@@ -608,7 +608,7 @@ class PaintedParts : public QObject {
 
 // A frame that moves one sprite and turns another repaints only around
 // them, where they were and where they are, and the screen then shows the
-// whole new frame, exactly as a paint of the whole view would.
+// whole new frame, exactly as a repaint of the whole view does.
 TEST_F(QtGraphicsTest, AChangedFrameRepaintsOnlyWhereItChanged) {
   platform::Rect frame{0, 0, 0, 0};
   platform::AdjustWindowRect(&frame, qttest::kTestStyle, true);
@@ -655,8 +655,11 @@ TEST_F(QtGraphicsTest, AChangedFrameRepaintsOnlyWhereItChanged) {
     EXPECT_TRUE(parts.painted.contains(inView(285, 200, 30, 60)));
     EXPECT_LT(parts.painted.boundingRect().width(), size.width / 2);
 
-    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(ShownOnScreen(window_) == whole);
+    // The screen then shows what a repaint of the whole view shows.
+    const QImage shown = ShownOnScreen(window_);
+    ASSERT_FALSE(shown.isNull());
+    view->repaint();
+    EXPECT_TRUE(shown == ShownOnScreen(window_));
   }
 }
 
