@@ -256,6 +256,19 @@ class Weston:
             self.stop()
             raise AssertionError(f"weston ({backend}) did not start:\n" + log)
 
+    def bring_pointer_to(self, x, y):
+        """Puts the pointer at x, y for X and for weston alike. The X11 back
+        end moves weston's pointer by the X pointer's moves, and one that was
+        already inside weston's window when it mapped can leave the two apart
+        for good (seen: by 640, 512, the pointer's place at the start, so that
+        every click landed at the output's left edge). A move into each
+        corner pushes weston's pointer against the output's edges, where the
+        two agree again."""
+        width, height = (int(v) for v in run("xdotool", "getdisplaygeometry").split())
+        for px, py in ((0, 0), (width - 1, height - 1), (x, y)):
+            run("xdotool", "mousemove", str(px), str(py))
+            time.sleep(0.05)
+
     def client_environment(self):
         """A Wayland client's environment: the game on this weston, silent."""
         return dict(self.env, QT_QPA_PLATFORM="wayland", ALSOFT_DRIVERS="null")
@@ -352,7 +365,10 @@ def check(condition, message):
         if not os.environ.get("DISPLAY"):
             raise AssertionError(message)
         # Keep what the screen showed for whoever reads the failure.
-        picture = os.path.join(tempfile.gettempdir(), "flipwell-e2e-failure.png")
+        # Named by the script and its process, so that a test run again, or
+        # another test failing beside it, keeps the first picture.
+        script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+        picture = os.path.join(tempfile.gettempdir(), f"flipwell-e2e-failure-{script}-{os.getpid()}.png")
         subprocess.run(["import", "-window", "root", picture])
         raise AssertionError(f"{message} (screen saved in {picture})")
     print("ok -", message)

@@ -21,10 +21,20 @@ class WaylandGame:
 
     def __init__(self, binary, folder, env, screen):
         self.screen = screen
-        self.process = end_with_script(subprocess.Popen([binary], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                                        stdout=subprocess.DEVNULL,
-                                                        stderr=open(os.path.join(folder, "stderr.txt"), "w")))
+        # The client's protocol log: when a press or a key goes astray, the
+        # input events the game was sent tell whether the compositor had it.
+        self.log = os.path.join(folder, "stderr.txt")
+        self.process = end_with_script(subprocess.Popen([binary], cwd=folder, env=dict(env, WAYLAND_DEBUG="1"),
+                                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                                        stderr=open(self.log, "w")))
         self.box = None
+
+    def input_events(self, last=40):
+        """The last input and shell events the game was sent."""
+        kinds = ("wl_pointer@", "wl_keyboard@", "xdg_popup@", "xdg_toplevel@")
+        with open(self.log, errors="replace") as f:
+            lines = [line.rstrip() for line in f if " -> " not in line and any(k in line for k in kinds)]
+        return lines[-last:]
 
     def settle(self, accept, what):
         """Waits until the game area's box is accepted and stays the same."""
@@ -58,8 +68,14 @@ class WaylandGame:
         run("xdotool", "mouseup", "1")
 
     def keys(self, *names):
+        """Presses each key, or keys together, held a moment as a hand holds
+        them: weston opens a drop-down only for the seat's last input, so a
+        drop-down asked for after a release already sent (xdotool's own
+        presses last a few milliseconds) is closed at once."""
         for name in names:
-            run("xdotool", "key", name)
+            run("xdotool", "keydown", name)
+            time.sleep(0.1)
+            run("xdotool", "keyup", name)
             time.sleep(0.3)
 
     def quit(self):
@@ -76,18 +92,29 @@ def check_inside_output(box, screen, panel, what):
 
 
 def main(binary):
+    games = []
+    try:
+        play(binary, games)
+    except AssertionError:
+        if games:
+            print("The last input events the game was sent:", *games[-1].input_events(), sep="\n  ")
+        raise
+
+
+def play(binary, games):
     screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
     folder = scratch_folder("flipwell-wayland-zoom-")
     with Weston(folder, "x11", size=screen) as weston:
         time.sleep(1.0)  # the shell draws its panel
         # The panel is the output's top rows that are not its background.
         panel = 32
-        run("xdotool", "mousemove", str(screen[0] // 2), str(screen[1] // 2))
+        weston.bring_pointer_to(screen[0] // 2, screen[1] // 2)
         game_folder = os.path.join(folder, "game")
         os.makedirs(os.path.join(game_folder, "data"))
         env = weston.client_environment()
 
         game = WaylandGame(binary, game_folder, env, screen)
+        games.append(game)
         game.settle(lambda b: b[2:] == (640, 480), "the game starts at 640 x 480")
         choose_from_menu(game, "alt+w", "Return")
         zoomed = game.settle(lambda b: b[2] > 640, "the menu's zoom grows the game area")
@@ -98,6 +125,7 @@ def main(binary):
         check("ZOOM = 1" in ini, "the zoom is kept in the settings file")
 
         game = WaylandGame(binary, game_folder, env, screen)
+        games.append(game)
         restored = game.settle(lambda b: b[2] > 640, "the zoom is restored at start-up")
         check_inside_output(restored, screen, panel, "zoomed at start-up")
         check(restored == zoomed, f"the restored zoom {restored} is the menu's {zoomed}")
